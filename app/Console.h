@@ -1,0 +1,44 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameSession.h"
+
+namespace wy::app {
+
+// The automation console: one command a line, one JSON line back. A command it cannot do answers
+// {"error": ...} and changes nothing.
+class Console {
+public:
+    explicit Console(GameSession& session) : session_(session) {}
+
+    nlohmann::json Execute(const std::string& line);
+    bool quitRequested() const { return quit_; }
+
+private:
+    using Args = std::vector<std::string>;
+    nlohmann::json Step(const Args& a);
+    nlohmann::json Seconds(const Args& a);
+    nlohmann::json Pointer(const Args& a);
+    nlohmann::json Joystick(const Args& a);
+    nlohmann::json Key(const Args& a);
+    nlohmann::json Get(const Args& a);
+    nlohmann::json Set(const Args& a);
+    nlohmann::json Find(const Args& a);
+    nlohmann::json Active(const Args& a);
+    nlohmann::json Prefs(const Args& a);
+
+    GameSession& session_;
+    bool quit_ = false;
+    bool joystickHeld_ = false;
+};
+
+// Splits a command line into words; "double quotes" keep spaces inside one word.
+std::vector<std::string> SplitCommand(const std::string& line, std::string* error);
+
+int RunConsole(GameSession& session, std::istream& in, std::ostream& out);
+
+}  // namespace wy::app

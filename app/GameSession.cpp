@@ -1,0 +1,81 @@
+#include "app/GameSession.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/content/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/SaveDirectory.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+
+namespace wy::app {
+
+namespace fs = std::filesystem;
+
+fs::path ResolveContentDir(const std::string& flag, const std::string& executablePath) {
+    if (!flag.empty()) return fs::path(flag);
+    if (const char* env = std::getenv("WY_CONTENT_DIR"); env && *env) return fs::path(env);
+    std::error_code ec;
+    fs::path exe = fs::weakly_canonical(fs::path(executablePath), ec);
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "content" / "scene.json", ec)) return dir / "content";
+    }
+#ifdef WY_SOURCE_CONTENT_DIR
+    return fs::path(WY_SOURCE_CONTENT_DIR);
+#else
+    return fs::path("content");
+#endif
+}
+
+GameSession::~GameSession() {
+    scene_.reset();
+    if (prefsOpen_) Prefs::Close();
+    Log::OpenFile({});
+}
+
+bool GameSession::Open(const Options& options, std::string executablePath) {
+    fixedDt_ = options.fixedDt;
+    saveDir_ = ResolveSaveDirectory(options.saveDir);
+    std::string error;
+    if (!EnsureDirectory(saveDir_, &error)) {
+        std::cerr << "wreckyard: cannot use the save directory " << saveDir_.string() << ": " << error << "\n";
+        exitCode_ = 2;
+        return false;
+    }
+    Log::OpenFile(saveDir_ / "log.txt");
+    prefsOpen_ = Prefs::Open(saveDir_);
+    Random::InitState(options.seed);
+    Input::Reset();
+
+    contentDir_ = ResolveContentDir(options.contentDir, executablePath);
+    std::error_code ec;
+    if (!fs::is_directory(contentDir_, ec)) {
+        std::cerr << "wreckyard: the content folder " << contentDir_.string() << " does not exist\n";
+        exitCode_ = 2;
+        return false;
+    }
+    Assets::SetRoot(contentDir_);
+    scene_ = std::make_unique<Scene>();
+    std::vector<ContentError> errors;
+    if (!Assets::LoadScene(*scene_, "scene.json", &errors)) {
+        for (auto& e : errors) std::cerr << e.ToString() << "\n";
+        if (errors.empty()) std::cerr << "wreckyard: scene.json could not be loaded\n";
+        exitCode_ = 2;
+        return false;
+    }
+    return true;
+}
+
+void GameSession::Step(long frames) {
+    for (long i = 0; i < frames; ++i) scene_->RunFrame(float(fixedDt_));
+}
+
+void GameSession::StepSeconds(double seconds) {
+    Step(long(std::ceil(seconds / fixedDt_ - 1e-9)));
+}
+
+}  // namespace wy::app

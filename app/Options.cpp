@@ -1,0 +1,53 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace wy::app {
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+    CLI::App cli("Wreckyard: drive, demolish, build.", "wreckyard");
+    cli.add_flag("--headless", o.headless, "Run without a window, at a fixed time step");
+    cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
+    cli.add_option("--fixed-dt", o.fixedDt, "Headless frame time in seconds (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0 / 3.0));
+    cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
+    cli.add_option("--save-dir", o.saveDir, "Where saved progress, the log and the journal live");
+    cli.add_option("--content", o.contentDir, "The content folder to play");
+    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at seconds");
+    cli.add_option("--at", o.screenshotAt, "Game time of the screenshot in seconds")->check(CLI::NonNegativeNumber);
+    cli.add_flag("--autoplay", o.autoplay, "A bot plays the game through input alone");
+    cli.add_flag("--check-content", o.checkContent, "Load and resolve every template, list every error");
+    cli.add_flag("--console", o.console, "Automation console: one command a line on stdin, JSON answers");
+    cli.add_option("--bench", o.bench, "Run a benchmark scenario");
+    cli.add_option("--window", o.window, "Window size, WxH (default 540x960)");
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "wreckyard: " << e.what() << "\n"
+                  << "usage: wreckyard [--headless] [--frames N | --seconds S] [--fixed-dt DT] [--seed N]"
+                     " [--save-dir DIR] [--content DIR] [--check-content] [--console] [--autoplay]"
+                     " [--screenshot FILE --at S] [--bench SCENARIO] [--window WxH] [--fullscreen]\n";
+        return 2;
+    }
+    if (o.frames && o.seconds) {
+        std::cerr << "wreckyard: --frames and --seconds cannot be used together\n";
+        return 2;
+    }
+    if (!o.window.empty()) {
+        int w = 0, h = 0;
+        char x = 0;
+        if (std::sscanf(o.window.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 || w > 16384 ||
+            h > 16384) {
+            std::cerr << "wreckyard: --window wants WxH such as 540x960, not '" << o.window << "'\n";
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace wy::app

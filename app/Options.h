@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace wy::app {
+
+// Everything the command line can ask for.
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    double fixedDt = 1.0 / 60.0;
+    uint64_t seed = 1;
+    std::string saveDir;
+    std::string contentDir;
+    std::string screenshot;
+    double screenshotAt = 0.0;
+    bool autoplay = false;
+    bool checkContent = false;
+    bool console = false;
+    std::string bench;
+    std::string window;
+    bool fullscreen = false;
+};
+
+// Fills `options` from the command line. Returns an exit code when the program should stop now
+// (0 after --help, 2 for bad flags, with the message already printed), or nothing to go on.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options);
+
+}  // namespace wy::app

@@ -1,0 +1,53 @@
+#include "platform/content/CheckContent.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/content/Loader.h"
+
+namespace wy {
+
+std::vector<ContentError> CheckContent(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    std::vector<ContentError> errors;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        errors.push_back({root.string(), "", "content root is not a folder"});
+        return errors;
+    }
+
+    std::vector<std::string> paths;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        fs::path relative = it->path().lexically_relative(root);
+        if (it->is_directory(ec)) {
+            if (relative.filename() == "data") it.disable_recursion_pending();
+            continue;
+        }
+        if (relative.extension() != ".json" || relative.filename() == "settings.json") continue;
+        std::string path = relative.generic_string();
+        paths.push_back(path.substr(0, path.size() - 5));
+    }
+    if (ec) errors.push_back({root.string(), "", "content root cannot be listed: " + ec.message()});
+    std::sort(paths.begin(), paths.end());
+
+    // Files with errors are kept as far as they could be read, so their other problems are found too.
+    content::Loader loader(root);
+    std::vector<std::shared_ptr<const Template>> parsed;
+    std::shared_ptr<const Template> scene;
+    for (const std::string& path : paths)
+        if (auto t = loader.Parse(path, errors)) {
+            parsed.push_back(t);
+            if (path == "scene") scene = t;
+        }
+    for (const auto& t : parsed) content::Loader::CheckReferences(*t, false, true, scene.get(), errors);
+
+    // Files that include a broken file repeat its errors: list each once.
+    std::set<std::string> seen;
+    std::vector<ContentError> unique;
+    for (auto& e : errors)
+        if (seen.insert(e.ToString()).second) unique.push_back(std::move(e));
+    return unique;
+}
+
+}  // namespace wy

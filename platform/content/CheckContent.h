@@ -1,0 +1,14 @@
+#pragma once
+#include <filesystem>
+#include <vector>
+
+#include "platform/content/ContentError.h"
+
+namespace wy {
+
+// Loads every template under `root` (not settings.json, nothing under a "data" folder) and checks its
+// references: relative ones against its own tree, absolute ones against scene.json's. Runs no component
+// code and builds nothing; returns every problem found.
+std::vector<ContentError> CheckContent(const std::filesystem::path& root);
+
+}  // namespace wy

@@ -1,0 +1,96 @@
+#include "platform/content/ContentPath.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/content/ContentError.h"
+
+namespace wy::content {
+
+std::string PointerStep(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::vector<std::string_view> PathSteps(std::string_view path) {
+    std::vector<std::string_view> steps;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view step = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (!step.empty() && step != ".") steps.push_back(step);
+    }
+    return steps;
+}
+
+bool NormalizeContentPath(std::string_view path, std::string& normalized, std::string& error) {
+    std::string quoted = Quote(path);
+    if (path.ends_with(".json")) path.remove_suffix(5);
+    if (path.empty()) {
+        error = "template path is empty";
+        return false;
+    }
+    if (path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':')) {
+        error = "template path " + quoted + " is absolute; paths are relative to the content root";
+        return false;
+    }
+    if (path.find('\\') != std::string_view::npos) {
+        error = "template path " + quoted + " uses \"\\\"; use \"/\"";
+        return false;
+    }
+    normalized.clear();
+    for (std::string_view step : PathSteps(path)) {
+        if (step == "..") {
+            error = "template path " + quoted + " leaves the content root (\"..\")";
+            return false;
+        }
+        if (!normalized.empty()) normalized += '/';
+        normalized += step;
+    }
+    if (normalized.empty()) {
+        error = "template path " + quoted + " names no file";
+        return false;
+    }
+    return true;
+}
+
+bool LocateContentFile(const std::filesystem::path& root, const std::string& normalized,
+                       std::filesystem::path& file, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(root, ec);
+    if (ec) {
+        error = "content root \"" + root.string() + "\" cannot be read: " + ec.message();
+        return false;
+    }
+    fs::path candidate = fs::weakly_canonical(base / (normalized + ".json"), ec);
+    if (ec) {
+        error = "template \"" + normalized + "\" cannot be read: " + ec.message();
+        return false;
+    }
+    auto [rootEnd, fileIt] = std::mismatch(base.begin(), base.end(), candidate.begin(), candidate.end());
+    // A trailing empty step of the root ("dir/") matches anything.
+    bool inside = rootEnd == base.end() || (std::next(rootEnd) == base.end() && rootEnd->empty());
+    if (!inside || fileIt == candidate.end()) {
+        error = "template \"" + normalized + "\" leads outside the content root (to \"" + candidate.string() + "\")";
+        return false;
+    }
+    if (!fs::is_regular_file(candidate, ec)) {
+        error = "template \"" + normalized + "\" does not exist (no " + normalized + ".json)";
+        return false;
+    }
+    file = candidate;
+    return true;
+}
+
+}  // namespace wy::content

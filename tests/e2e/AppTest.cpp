@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class App : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("wy-app-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the real program with `args`, feeding `input` on stdin.
+    Result Run(const std::string& args, const std::string& input = "") {
+        std::ofstream(dir / "stdin.txt") << input;
+        std::string cmd = std::string("'") + WY_WRECKYARD_EXE + "' " + args + " < '" + (dir / "stdin.txt").string() +
+                          "' > '" + (dir / "stdout.txt").string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
+        int status = std::system(cmd.c_str());
+        Result r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = Slurp(dir / "stdout.txt");
+        r.err = Slurp(dir / "stderr.txt");
+        return r;
+    }
+    std::string SaveArgs() { return "--save-dir '" + (dir / "save").string() + "'"; }
+};
+
+std::vector<json> JsonLines(const std::string& text) {
+    std::vector<json> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(json::parse(line));
+    return lines;
+}
+
+TEST_F(App, HeadlessRunsTheSceneAndWritesItsLog) {
+    Result r = Run("--headless --frames 30 " + SaveArgs());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("ran 30 frames"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "save" / "prefs.db"));
+    EXPECT_TRUE(fs::exists(dir / "save" / "log.txt"));
+}
+
+TEST_F(App, BadFlagsExitTwoWithUsage) {
+    for (const char* args : {"--frames -3", "--no-such-flag", "--frames 3 --seconds 2", "--window 12by9",
+                             "--fixed-dt 0", "--bench nothing --headless"}) {
+        Result r = Run(std::string(args) + " " + SaveArgs());
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_FALSE(r.err.empty()) << args;
+    }
+}
+
+TEST_F(App, CheckContentListsEveryErrorAndFailsOnAny) {
+    Result good = Run("--check-content");
+    EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
+
+    fs::create_directories(dir / "content" / "items");
+    std::ofstream(dir / "content" / "scene.json") << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})";
+    std::ofstream(dir / "content" / "items" / "bad.json") << R"({"name": "B", "children": [ {"name": )";
+    Result bad = Run("--check-content --content '" + (dir / "content").string() + "'");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.out.find("scene.json#/objects/0/components/0"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("items/bad.json"), std::string::npos) << bad.out;
+}
+
+TEST_F(App, ConsoleAnswersEachLineAndRefusesWhatItCannotDo) {
+    Result r = Run("--headless --console " + SaveArgs(),
+                   "step 3\n"
+                   "get /Vehicle Transform position\n"
+                   "set /Vehicle Transform position [1, 2, 3]\n"
+                   "get /Vehicle Transform position\n"
+                   "find Player\n"
+                   "active /World/Ground false\n"
+                   "active /World/Ground\n"
+                   "prefs set Money 12\n"
+                   "prefs get Money\n"
+                   "pointer down 10 20\n"
+                   "joystick 0.5 -1\n"
+                   "key down L\n"
+                   "step -1\n"
+                   "get /Nobody Transform position\n"
+                   "set /Vehicle Transform position [1, 2]\n"
+                   "prefs set Money notanumber int\n"
+                   "key down NoSuchKey\n"
+                   "fly away\n"
+                   "get /Vehicle Transform position\n"
+                   "prefs get Money\n"
+                   "quit\n"
+                   "step 1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 21u) << r.out;
+    EXPECT_EQ(lines[0]["frame"], 3);
+    EXPECT_EQ(lines[1]["value"], json::parse("[0, 0, -12]"));
+    EXPECT_EQ(lines[3]["value"], json::parse("[1, 2, 3]"));
+    EXPECT_EQ(lines[4]["objects"], json::parse(R"(["/Vehicle"])"));
+    EXPECT_EQ(lines[5]["activeSelf"], false);
+    EXPECT_EQ(lines[6]["activeInHierarchy"], false);
+    EXPECT_EQ(lines[8]["value"], 12);
+    EXPECT_EQ(lines[8]["type"], "int");
+    for (int i : {9, 10, 11}) EXPECT_EQ(lines[size_t(i)]["ok"], true) << i;
+    for (int i = 12; i <= 17; ++i) EXPECT_TRUE(lines[size_t(i)].contains("error")) << i << ": " << lines[size_t(i)];
+    EXPECT_EQ(lines[18]["value"], json::parse("[1, 2, 3]")) << "a refused command changes nothing";
+    EXPECT_EQ(lines[19]["value"], 12);
+    EXPECT_EQ(lines[20]["ok"], true);  // quit; nothing after it runs
+}
+
+TEST_F(App, SavedValuesSurviveARestart) {
+    Run("--headless --console " + SaveArgs(), "prefs set Level 4\nprefs set Name \"Big Yard\"\nquit\n");
+    Result r = Run("--headless --console " + SaveArgs(), "prefs get Level\nprefs get Name\nprefs has Other\n");
+    auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out << r.err;
+    EXPECT_EQ(lines[0]["value"], 4);
+    EXPECT_EQ(lines[1]["value"], "Big Yard");
+    EXPECT_EQ(lines[2]["exists"], false);
+}
+
+}  // namespace

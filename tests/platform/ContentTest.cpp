@@ -1,0 +1,412 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace wy;
+
+namespace {
+
+enum class CtSize { Small, Large, Huge };
+WY_ENUM(CtSize, Small, Large, Huge)
+
+class CtTarget : public Component {
+public:
+    int hits = 0;
+    WY_COMPONENT(CtTarget, 0, hits)
+};
+
+class CtAll : public Component {
+public:
+    bool flag = false;
+    int count = 0;
+    float speed = 0.f;
+    std::string label;
+    Vec2 v2{0.f};
+    Vec3 v3{0.f};
+    Vec4 v4{0.f};
+    Quat turn{1, 0, 0, 0}, spin{1, 0, 0, 0};
+    Color tint, shade;
+    CtSize size = CtSize::Small, sizeByNumber = CtSize::Small;
+    Ref<GameObject> self, beacon, nothing;
+    Ref<Transform> hand;
+    Ref<CtTarget> target;
+    TemplateRef spawn;
+    AssetName sound;
+    std::vector<int> numbers;
+    std::vector<Ref<CtTarget>> targets;
+    std::vector<CtSize> sizes;
+    int secretValue() const { return secret; }
+
+private:
+    int secret = 0;
+    WY_COMPONENT(CtAll, 5, flag, count, speed, label, v2, v3, v4, turn, spin, tint, shade, size, sizeByNumber, self,
+                 beacon, nothing, hand, target, spawn, sound, numbers, targets, sizes, secret)
+};
+
+std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// Records its hooks, and whether its reference was already set when it woke.
+class CtHooks : public Component {
+public:
+    Ref<GameObject> peer;
+    void Awake() override {
+        Calls().push_back("Awake " + gameObject()->name + (peer ? " peer=" + peer->name : ""));
+    }
+    void OnEnable() override { Calls().push_back("OnEnable " + gameObject()->name); }
+    WY_COMPONENT(CtHooks, 0, peer)
+};
+
+const fs::path kFixtures = fs::path(WY_SOURCE_DIR) / "tests/fixtures/content";
+
+json FieldOf(const Component& c, const char* field) {
+    const FieldInfo* f = TypeRegistry::Of(c)->FindField(field);
+    return f ? f->Get(c) : json("no such field");
+}
+
+void ExpectNear(const Vec3& a, const Vec3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+// A content root of its own for each test, removed afterwards.
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Calls().clear();
+        temp_ = fs::temp_directory_path() /
+                ("wy-content-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(temp_);
+        fs::create_directories(temp_);
+        Assets::SetRoot(kFixtures / "yard");
+    }
+    void TearDown() override { fs::remove_all(temp_); }
+
+    fs::path Root(const std::string& name, const std::map<std::string, std::string>& files) {
+        fs::path root = temp_ / name;
+        for (auto& [path, text] : files) {
+            fs::create_directories((root / path).parent_path());
+            std::ofstream(root / path) << text;
+        }
+        fs::create_directories(root);
+        return root;
+    }
+
+    fs::path temp_;
+};
+
+TEST_F(ContentTest, SceneFileBuildsEveryFieldKindAndReference) {
+    Scene scene;
+    std::vector<ContentError> errors;
+    ASSERT_TRUE(Assets::LoadScene(scene, "scene", &errors)) << (errors.empty() ? "" : errors[0].ToString());
+
+    GameObject* robot = scene.Find("/Robot");
+    ASSERT_NE(robot, nullptr);
+    EXPECT_EQ(robot->tag, "Player");
+    ExpectNear(robot->transform()->localPosition(), {1, 2, 3});
+    ExpectNear(robot->transform()->localScale(), {2, 2, 2});
+    EXPECT_NEAR(math::Angle(robot->transform()->localRotation(), math::Euler({0, 90, 0})), 0.f, 0.1f);
+    GameObject* hand = scene.Find("/Robot/Arm/Hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_FALSE(hand->activeSelf());
+
+    auto* all = robot->GetComponent<CtAll>();
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->executionOrder(), 5);
+    EXPECT_TRUE(all->flag);
+    EXPECT_EQ(all->count, 7);
+    EXPECT_FLOAT_EQ(all->speed, 2.5f);
+    EXPECT_EQ(all->label, "bolt");
+    EXPECT_EQ(all->v2, Vec2(1, 2));
+    EXPECT_EQ(all->v3, Vec3(1, 2, 3));
+    EXPECT_EQ(all->v4, Vec4(1, 2, 3, 4));
+    EXPECT_NEAR(math::Angle(all->turn, math::Euler({0, 90, 0})), 0.f, 0.1f);
+    EXPECT_FLOAT_EQ(all->spin.z, 1.f);  // [x, y, z, w]
+    EXPECT_FLOAT_EQ(all->spin.w, 0.f);
+    EXPECT_FLOAT_EQ(all->tint.r, 1.f);
+    EXPECT_NEAR(all->tint.a, 128.f / 255.f, 1e-6f);
+    EXPECT_EQ(all->shade, (Color{0.f, 0.5f, 1.f, 1.f}));
+    EXPECT_EQ(all->size, CtSize::Large);
+    EXPECT_EQ(all->sizeByNumber, CtSize::Huge);
+    EXPECT_EQ(all->sound.name, "sfx/beep.wav");
+    EXPECT_EQ(all->numbers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(all->sizes, (std::vector<CtSize>{CtSize::Small, CtSize::Huge}));
+    EXPECT_EQ(all->secretValue(), 42);
+
+    // Relative from the robot's root, absolute from the scene, and a component found by the field's type.
+    EXPECT_EQ(all->self.get(), robot);
+    EXPECT_EQ(all->hand.get(), hand->transform());
+    EXPECT_EQ(all->target.get(), hand->GetComponent<CtTarget>());
+    EXPECT_EQ(all->beacon.get(), scene.Find("/Beacon"));
+    EXPECT_FALSE(all->nothing);
+    ASSERT_EQ(all->targets.size(), 2u);
+    EXPECT_EQ(all->targets[0].get(), hand->GetComponent<CtTarget>());
+    EXPECT_FALSE(all->targets[1]);
+    EXPECT_EQ(FieldOf(*all, "hand"), "/Robot/Arm/Hand");
+    EXPECT_EQ(FieldOf(*all, "nothing"), nullptr);
+
+    ASSERT_EQ(all->spawn.path(), "items/brick");
+    auto brick = all->spawn.Get();
+    ASSERT_NE(brick, nullptr);
+    EXPECT_EQ(brick->root().Name(), "Brick");
+    EXPECT_EQ(all->spawn.Get(), brick);
+    EXPECT_EQ(Assets::Load("items/brick"), brick);  // one parse, shared
+}
+
+TEST_F(ContentTest, InstanceOverridesChangeOnlyThatInstance) {
+    Scene scene;
+    auto street = Assets::Load("street");
+    ASSERT_NE(street, nullptr);
+    GameObject* root = scene.Instantiate(*street, Vec3(0, 0, 7), math::Euler({0, 180, 0}));
+    ASSERT_NE(root, nullptr);
+    ExpectNear(root->transform()->position(), {0, 0, 7});
+
+    GameObject* a = scene.Find("/Street/HouseA");
+    GameObject* b = scene.Find("/Street/HouseB");
+    ASSERT_TRUE(a && b);
+    ExpectNear(a->transform()->localPosition(), {10, 0, 0});
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_EQ(a->GetComponent<CtTarget>()->hits, 1);
+    EXPECT_EQ(b->GetComponent<CtTarget>()->hits, 9);
+
+    auto* doorA = scene.Find("/Street/HouseA/Door")->GetComponent<CtAll>();
+    auto* doorB = scene.Find("/Street/HouseB/Door")->GetComponent<CtAll>();
+    EXPECT_EQ(doorA->count, 1);
+    EXPECT_EQ(doorB->count, 5);
+    EXPECT_EQ(doorB->label, "door");  // what the override does not name stays as authored
+    // The house's own reference is relative to the house; the override's to the street that wrote it.
+    EXPECT_EQ(doorA->hand.get(), a->transform());
+    EXPECT_EQ(doorB->hand.get(), doorA->transform());
+
+    // A second instance from the cached template starts from the authored values again.
+    GameObject* again = scene.Instantiate(*street);
+    EXPECT_EQ(again->transform()->Find("HouseA")->gameObject()->GetComponent<CtTarget>()->hits, 1);
+}
+
+TEST_F(ContentTest, GridGeneratorRepeatsItsChild) {
+    Scene scene;
+    auto wall = Assets::Load("wall");
+    ASSERT_NE(wall, nullptr);
+    GameObject* root = scene.Instantiate(*wall);
+    std::vector<std::string> names;
+    for (Transform* c : root->transform()->children()) names.push_back(c->gameObject()->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Brick_0_0", "Brick_1_0", "Brick_2_0", "Brick_0_1", "Brick_1_1",
+                                               "Brick_2_1", "Post_0", "Post_1"}));
+    Transform* brick = root->transform()->Find("Brick_2_1");
+    ExpectNear(brick->localPosition(), {4, 1.5f, 0});
+    EXPECT_EQ(brick->gameObject()->GetComponent<CtTarget>()->hits, 1);  // each cell is the brick template
+    ExpectNear(root->transform()->Find("Post_1")->localPosition(), {1, 0, 5});
+}
+
+TEST_F(ContentTest, LoadAsyncParsesOnTheWorkerAndInstantiatesHere) {
+    auto request = Assets::LoadAsync("robot");
+    auto missing = Assets::LoadAsync("no/such/file");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(request->isDone() && missing->isDone()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(request->isDone());
+    ASSERT_NE(request->asset(), nullptr);
+    EXPECT_TRUE(request->errors().empty());
+
+    Scene scene;
+    GameObject* beacon = scene.CreateObject("Beacon");
+    GameObject* robot = scene.Instantiate(*request->asset(), Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+    ASSERT_NE(robot, nullptr);
+    EXPECT_EQ(robot->GetComponent<CtAll>()->hand.get(), scene.Find("/Robot/Arm/Hand")->transform());
+    EXPECT_EQ(robot->GetComponent<CtAll>()->beacon.get(), beacon);
+    ExpectNear(robot->transform()->position(), {5, 0, 0});
+
+    ASSERT_TRUE(missing->isDone());
+    EXPECT_EQ(missing->asset(), nullptr);
+    ASSERT_EQ(missing->errors().size(), 1u);
+    EXPECT_NE(missing->errors()[0].message.find("does not exist"), std::string::npos);
+}
+
+TEST_F(ContentTest, WholeTreeAwakesBeforeAnyOnEnable) {
+    Scene scene;
+    scene.Instantiate(*Assets::Load("hooks"));
+    // References are set before the first Awake, and every Awake runs before any OnEnable.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Awake A peer=B", "Awake B peer=A", "OnEnable A", "OnEnable B"}));
+
+    Calls().clear();
+    ASSERT_TRUE(Assets::LoadScene(scene, "hookscene"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Awake First", "Awake Inner", "Awake Second", "OnEnable First",
+                                                 "OnEnable Inner", "OnEnable Second"}));
+}
+
+TEST_F(ContentTest, ReferenceMissingAtInstantiationIsLoggedAndLeftEmpty) {
+    fs::path root = Root("late", {{"lamp.json", R"({"components": [
+        {"type": "CtAll", "beacon": {"ref": "/Pole"}, "count": 3}]})"}});
+    Assets::SetRoot(root);
+    auto lamp = Assets::Load("lamp");
+    ASSERT_NE(lamp, nullptr);  // absolute references are only known in a scene
+
+    Scene scene;
+    LogCapture log;
+    GameObject* object = scene.Instantiate(*lamp);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->name, "lamp");  // a root with no name takes the file's
+    auto* all = object->GetComponent<CtAll>();
+    EXPECT_FALSE(all->beacon);
+    EXPECT_EQ(all->count, 3);
+    EXPECT_TRUE(log.Contains("lamp.json#/components/0/beacon: "));
+    EXPECT_TRUE(log.Contains("/Pole"));
+
+    scene.CreateObject("Pole");
+    GameObject* second = scene.Instantiate(*lamp);
+    EXPECT_EQ(second->GetComponent<CtAll>()->beacon.get(), scene.Find("/Pole"));
+}
+
+struct ErrorCase {
+    const char* what;
+    std::map<std::string, std::string> files;
+    const char* where;  // "file#pointer"
+    const char* word;   // in the message
+};
+
+TEST_F(ContentTest, EveryContentErrorNamesFilePointerAndProblem) {
+    const std::string house =
+        R"({"name": "House", "children": [{"name": "Door", "components": [{"type": "CtTarget"}]}]})";
+    std::ofstream(temp_ / "outside.json") << R"({"name": "Outside"})";
+    const std::vector<ErrorCase> cases = {
+        {"unknown type", {{"a.json", R"({"components": [{"type": "CtNope"}]})"}}, "a.json#/components/0/type",
+         "CtNope"},
+        {"unknown field", {{"a.json", R"({"components": [{"type": "CtTarget", "hitz": 1}]})"}},
+         "a.json#/components/0/hitz", "hitz"},
+        {"wrong value kind", {{"levels/l2.json", R"({"components": [{"type": "CtAll", "count": "many"}]})"}},
+         "levels/l2.json#/components/0/count", "\"many\""},
+        {"wrong kind in a list", {{"a.json", R"({"components": [{"type": "CtAll", "numbers": [1, "two"]}]})"}},
+         "a.json#/components/0/numbers/1", "numbers"},
+        {"unknown enum name", {{"a.json", R"({"components": [{"type": "CtAll", "size": "Hueg"}]})"}},
+         "a.json#/components/0/size", "Hueg"},
+        {"relative reference to nothing",
+         {{"a.json", R"({"components": [{"type": "CtAll", "hand": {"ref": "Arm/Nope"}}], "children": [{"name": "Arm"}]})"}},
+         "a.json#/components/0/hand", "Arm/Nope"},
+        {"reference to an object without the component",
+         {{"a.json", R"({"components": [{"type": "CtAll", "target": {"ref": ""}}]})"}}, "a.json#/components/0/target",
+         "CtTarget"},
+        {"absolute reference to nothing",
+         {{"scene.json", R"({"objects": [{"name": "Yard"}]})"},
+          {"a.json", R"({"components": [{"type": "CtAll", "beacon": {"ref": "/Yard/Nope"}}]})"}},
+         "a.json#/components/0/beacon", "/Yard/Nope"},
+        {"missing template", {{"a.json", R"({"children": [{"template": "nope"}]})"}}, "a.json#/children/0/template",
+         "does not exist"},
+        {"missing template in a field",
+         {{"a.json", R"({"components": [{"type": "CtAll", "spawn": {"template": "items/none"}}]})"}},
+         "a.json#/components/0/spawn", "items/none"},
+        {"path with ..", {{"a.json", R"({"children": [{"template": "../outside"}]})"}}, "a.json#/children/0/template",
+         ".."},
+        {"absolute path", {{"a.json", R"({"children": [{"template": "/etc/hosts"}]})"}},
+         "a.json#/children/0/template", "absolute"},
+        {"symlink out of the root", {{"a.json", R"({"children": [{"template": "link"}]})"}},
+         "a.json#/children/0/template", "outside"},
+        {"invalid JSON", {{"a.json", R"({"name": "A",})"}}, "a.json#", "byte 14"},
+        {"template including itself", {{"a.json", R"({"children": [{"template": "a"}]})"}},
+         "a.json#/children/0/template", "itself"},
+        {"templates including each other",
+         {{"a.json", R"({"children": [{"template": "b"}]})"}, {"b.json", R"({"children": [{"template": "a"}]})"}},
+         "b.json#/children/0/template", "itself"},
+        {"override of a missing field",
+         {{"house.json", house},
+          {"a.json", R"({"children": [{"template": "house", "set": {"Door": {"CtTarget": {"nope": 1}}}}]})"}},
+         "a.json#/children/0/set/Door/CtTarget/nope", "nope"},
+        {"override of a missing component",
+         {{"house.json", house},
+          {"a.json", R"({"children": [{"template": "house", "set": {"Door": {"CtHooks": {}}}}]})"}},
+         "a.json#/children/0/set/Door/CtHooks", "no component"},
+        {"override of a missing object",
+         {{"house.json", house},
+          {"a.json", R"({"children": [{"template": "house", "set": {"Door/Knob": {"CtTarget": {}}}}]})"}},
+         "a.json#/children/0/set/Door~1Knob", "Door/Knob"},
+        {"unknown node key", {{"a.json", R"({"childs": []})"}}, "a.json#/childs", "childs"},
+        {"unknown generator", {{"a.json", R"({"children": [{"generator": "nope"}]})"}},
+         "a.json#/children/0/generator", "nope"},
+        {"bad generator parameter", {{"a.json", R"({"children": [{"generator": "grid", "count": [2, "x"], "child": {}}]})"}},
+         "a.json#/children/0/count", "count"},
+        {"error inside a generated node",
+         {{"a.json", R"({"children": [{"generator": "grid", "count": [3], "child": {"components": [{"type": "CtNope"}]}}]})"}},
+         "a.json#/children/0/child/components/0/type", "CtNope"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ErrorCase& c = cases[i];
+        fs::path root = Root("case" + std::to_string(i), c.files);
+        if (std::string(c.what) == "symlink out of the root") fs::create_symlink(temp_ / "outside.json", root / "link.json");
+        std::vector<ContentError> errors = CheckContent(root);
+        bool found = false;
+        for (const ContentError& e : errors) {
+            std::string text = e.ToString();
+            found = found || (text.starts_with(std::string(c.where) + ": ") && text.find(c.word) != std::string::npos);
+        }
+        std::string listed;
+        for (const ContentError& e : errors) listed += "\n  " + e.ToString();
+        EXPECT_TRUE(found) << c.what << ": wanted " << c.where << " with \"" << c.word << "\", got" << listed;
+    }
+}
+
+TEST_F(ContentTest, LoadCollectsEveryErrorOfAFileOnce) {
+    fs::path root = Root("many", {{"a.json", R"({
+        "transform": {"position": [1, 2]},
+        "components": [{"type": "CtNope"}, {"type": "CtTarget", "hits": 1.5}],
+        "children": [{"generator": "grid", "count": [4], "child": {"components": [{"type": "CtTarget", "hitz": 0}]}}]
+    })"}});
+    Assets::SetRoot(root);
+    std::vector<ContentError> errors;
+    EXPECT_EQ(Assets::Load("a", &errors), nullptr);
+    std::vector<std::string> where;
+    for (auto& e : errors) where.push_back(e.file + "#" + e.pointer);
+    std::sort(where.begin(), where.end());
+    // Four generated cells share one mistake: it is listed once.
+    EXPECT_EQ(where, (std::vector<std::string>{"a.json#/children/0/child/components/0/hitz",
+                                               "a.json#/components/0/type", "a.json#/components/1/hits",
+                                               "a.json#/transform/position"}));
+
+    // Nothing was cached: a fixed file loads.
+    std::ofstream(root / "a.json") << R"({"components": [{"type": "CtTarget", "hits": 2}]})";
+    EXPECT_NE(Assets::Load("a"), nullptr);
+}
+
+TEST_F(ContentTest, TopLevelPathsOutsideTheRootAreRefused) {
+    fs::path root = Root("paths", {{"in.json", "{}"}});
+    std::ofstream(temp_ / "out.json") << "{}";
+    fs::create_symlink(temp_ / "out.json", root / "link.json");
+    Assets::SetRoot(root);
+    for (const char* path : {"../out", "/etc/hosts", "link", "missing"}) {
+        std::vector<ContentError> errors;
+        EXPECT_EQ(Assets::Load(path, &errors), nullptr) << path;
+        EXPECT_EQ(errors.size(), 1u) << path;
+    }
+    EXPECT_NE(Assets::Load("in.json"), nullptr);
+}
+
+TEST_F(ContentTest, CheckContentListsEveryBadFileAndSkipsSettingsAndData) {
+    std::vector<std::string> lines;
+    for (const ContentError& e : CheckContent(kFixtures / "check")) lines.push_back(e.ToString());
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_TRUE(lines[0].starts_with("items/broken.json#: invalid JSON at byte")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("levels/level_2.json#/children/0/components/0/beacon: ")) << lines[1];
+    EXPECT_NE(lines[1].find("/Yard/Tower"), std::string::npos);
+    EXPECT_TRUE(lines[2].starts_with("levels/level_2.json#/children/0/components/0/count: ")) << lines[2];
+
+    // The tree the other tests build from is clean, references and overrides included.
+    for (const ContentError& e : CheckContent(kFixtures / "yard")) ADD_FAILURE() << e.ToString();
+}
+
+}  // namespace
