@@ -32,6 +32,8 @@ Scene::~Scene() {
     }
     tweens_.reset();
     objects_.clear();
+    physics_ = nullptr;
+    while (!services_.empty()) services_.pop_back();  // newest first
     if (g_current == this) g_current = previous_;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -20,6 +21,13 @@ public:
     virtual ~PhysicsStepper() = default;
     // Advances the simulation one fixed step and delivers its contact and trigger events.
     virtual void Step(float fixedDeltaTime) = 0;
+};
+
+// Scene-wide state of an engine module (the physics world, navigation, the screen UI's event system).
+// Made on first use, destroyed after every object of the scene is gone.
+class SceneService {
+public:
+    virtual ~SceneService() = default;
 };
 
 // Builds an object tree whole: no hook runs until Finish(), which then wakes the whole tree.
@@ -98,6 +106,23 @@ public:
     void SetInputPoll(std::function<void()> poll) { inputPoll_ = std::move(poll); }
     void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
 
+    // The scene's one T, made on first use with T(Scene&).
+    template <class T>
+    T& Service() {
+        for (auto& [type, service] : services_)
+            if (type == typeid(T)) return static_cast<T&>(*service);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        services_.emplace_back(typeid(T), std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        for (auto& [type, service] : services_)
+            if (type == typeid(T)) return static_cast<T*>(service.get());
+        return nullptr;
+    }
+
     RoutineScheduler& routines() { return routines_; }
     TweenManager& tweens() { return *tweens_; }
 
@@ -130,6 +155,7 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<TweenManager> tweens_;
     PhysicsStepper* physics_ = nullptr;
+    std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
     std::function<void()> inputPoll_;
     std::function<void()> render_;
     uint64_t nextCreationIndex_ = 1;

@@ -12,13 +12,13 @@ TransformOf::TransformOf(const GameObject* object) : transform_(object ? object-
 
 namespace tween_detail {
 
-Tween Make(TweenSpec spec) {
+Tween Make(TweenRequest request) {
     Scene* scene = Scene::Current();
     if (!scene) {
         Log::ErrorOnce("tween.no-scene", "tween: no scene is running, so the tween was not made");
         return Tween();
     }
-    return Tween(scene->tweens().Create(std::move(spec)));
+    return Tween(scene->tweens().Create(std::move(request)));
 }
 
 Tween Missing() {
@@ -33,14 +33,14 @@ namespace {
 Tween OnTransform(TweenKind kind, TransformOf target, const Vec4& end, float duration, bool eulerEnd = false) {
     Transform* t = target.get();
     if (!t) return tween_detail::Missing();
-    TweenSpec spec;
-    spec.kind = kind;
-    spec.target = t;
-    spec.owner = t->handle();
-    spec.end = end;
-    spec.eulerEnd = eulerEnd;
-    spec.duration = duration;
-    return tween_detail::Make(std::move(spec));
+    TweenRequest request;
+    request.kind = kind;
+    request.target = t;
+    request.owner = t->handle();
+    request.end = end;
+    request.eulerEnd = eulerEnd;
+    request.duration = duration;
+    return tween_detail::Make(std::move(request));
 }
 
 Vec4 AsVec4(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
@@ -96,17 +96,17 @@ Tween ShakePosition(TransformOf target, float duration, const Vec3& strength, in
                     bool snapping, bool fadeOut) {
     Transform* t = target.get();
     if (!t) return tween_detail::Missing();
-    TweenSpec spec;
-    spec.kind = TweenKind::Shake;
-    spec.target = t;
-    spec.owner = t->handle();
-    spec.duration = duration;
-    spec.strength = strength;
-    spec.vibrato = vibrato;
-    spec.randomness = randomness;
-    spec.snapping = snapping;
-    spec.fadeOut = fadeOut;
-    return tween_detail::Make(std::move(spec));
+    TweenRequest request;
+    request.kind = TweenKind::Shake;
+    request.target = t;
+    request.owner = t->handle();
+    request.duration = duration;
+    request.strength = strength;
+    request.vibrato = vibrato;
+    request.randomness = randomness;
+    request.snapping = snapping;
+    request.fadeOut = fadeOut;
+    return tween_detail::Make(std::move(request));
 }
 
 wy::Sequence Sequence() {

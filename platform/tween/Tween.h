@@ -9,21 +9,14 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenManager.h"
 
-// Tweens of the running scene. Colour, opacity, fill and blend-shape builders are in TweenTargets.h.
-//
-//   auto t = tween::LocalMove(transform(), target, 1.0f).SetEase(Ease::Linear).OnComplete([this] { ... });
-//
-// A tween starts playing at once unless paused: its start values are taken in the first frame it plays
-// (after its delay), and it moves in that same frame. A tween made inside a tween callback first
-// moves in the next frame. A finished tween is removed unless SetAutoKill(false).
+// Colour, opacity, fill and blend-shape builders are in TweenTargets.h.
 namespace wy {
 
 class Component;
 class GameObject;
 class Transform;
 
-// A stored reference to a tween or sequence. Once the tween is gone every call does nothing and
-// every query answers false or 0. A tween inside a sequence is played, paused and killed through it.
+// Safe to keep after its tween is gone: calls then do nothing and queries answer false or 0.
 class TweenHandle {
 public:
     bool IsActive() const {
@@ -111,10 +104,7 @@ public:
     explicit Tween(const TweenId& id) : TweenControls(id) {}
 };
 
-// Tweens and callbacks on one timeline. A tween added is owned by the sequence from then on; tweens
-// take their start values the first time the sequence reaches them, and Restart puts them back to
-// those. The timeline runs linearly (SetEase on a sequence does nothing), and an Incremental
-// sequence replays like Restart. It can be built only before it first plays.
+// Owns its tweens; Restart puts each back to the start it took on the first run, so replays match.
 class Sequence final : public TweenControls<Sequence> {
 public:
     Sequence() = default;
@@ -144,7 +134,7 @@ private:
 
 namespace tween_detail {
 // Makes the tween in the running scene; a dead handle, with an error logged once, when none runs.
-Tween Make(TweenSpec spec);
+Tween Make(TweenRequest request);
 // A dead handle, with an error logged once.
 Tween Missing();
 }  // namespace tween_detail
@@ -163,8 +153,7 @@ Tween LocalRotate(TransformOf target, const Vec3& eulerDegrees, float duration);
 Tween LocalRotate(TransformOf target, const Quat& end, float duration);
 // Adds euler degrees to the world rotation it starts from, whole turns included.
 Tween RotateBy(TransformOf target, const Vec3& eulerDegrees, float duration);
-// Random offsets of the local position that fade out and end exactly where it started.
-// vibrato: shakes per second; randomness: degrees each shake may stray from straight back across.
+// vibrato: shakes per second; randomness: degrees a shake may stray from swinging straight back.
 Tween ShakePosition(TransformOf target, float duration, float strength = 1.f, int vibrato = 10,
                     float randomness = 90.f, bool snapping = false, bool fadeOut = true);
 Tween ShakePosition(TransformOf target, float duration, const Vec3& strength, int vibrato = 10,
@@ -174,40 +163,40 @@ Tween ShakePosition(TransformOf target, float duration, const Vec3& strength, in
 template <class Get, class Set>
     requires std::convertible_to<std::invoke_result_t<Get&>, float> && std::invocable<Set&, float>
 Tween To(Get getter, Set setter, float end, float duration) {
-    TweenSpec spec;
-    spec.kind = TweenKind::Custom;
-    spec.end = Vec4(end, 0.f, 0.f, 0.f);
-    spec.duration = duration;
-    spec.get = [getter = std::move(getter)]() mutable { return Vec4(float(getter()), 0.f, 0.f, 0.f); };
-    spec.set = [setter = std::move(setter)](const Vec4& v) mutable { setter(v.x); };
-    return tween_detail::Make(std::move(spec));
+    TweenRequest request;
+    request.kind = TweenKind::Custom;
+    request.end = Vec4(end, 0.f, 0.f, 0.f);
+    request.duration = duration;
+    request.get = [getter = std::move(getter)]() mutable { return Vec4(float(getter()), 0.f, 0.f, 0.f); };
+    request.set = [setter = std::move(setter)](const Vec4& v) mutable { setter(v.x); };
+    return tween_detail::Make(std::move(request));
 }
 
 template <class Get, class Set>
     requires std::convertible_to<std::invoke_result_t<Get&>, Vec3> && std::invocable<Set&, const Vec3&>
 Tween To(Get getter, Set setter, const Vec3& end, float duration) {
-    TweenSpec spec;
-    spec.kind = TweenKind::Custom;
-    spec.end = Vec4(end, 0.f);
-    spec.duration = duration;
-    spec.get = [getter = std::move(getter)]() mutable { return Vec4(Vec3(getter()), 0.f); };
-    spec.set = [setter = std::move(setter)](const Vec4& v) mutable { setter(Vec3(v)); };
-    return tween_detail::Make(std::move(spec));
+    TweenRequest request;
+    request.kind = TweenKind::Custom;
+    request.end = Vec4(end, 0.f);
+    request.duration = duration;
+    request.get = [getter = std::move(getter)]() mutable { return Vec4(Vec3(getter()), 0.f); };
+    request.set = [setter = std::move(setter)](const Vec4& v) mutable { setter(Vec3(v)); };
+    return tween_detail::Make(std::move(request));
 }
 
 template <class Get, class Set>
     requires std::convertible_to<std::invoke_result_t<Get&>, Color> && std::invocable<Set&, const Color&>
 Tween To(Get getter, Set setter, const Color& end, float duration) {
-    TweenSpec spec;
-    spec.kind = TweenKind::Custom;
-    spec.end = Vec4(end.r, end.g, end.b, end.a);
-    spec.duration = duration;
-    spec.get = [getter = std::move(getter)]() mutable {
+    TweenRequest request;
+    request.kind = TweenKind::Custom;
+    request.end = Vec4(end.r, end.g, end.b, end.a);
+    request.duration = duration;
+    request.get = [getter = std::move(getter)]() mutable {
         Color c = getter();
         return Vec4(c.r, c.g, c.b, c.a);
     };
-    spec.set = [setter = std::move(setter)](const Vec4& v) mutable { setter(Color{v.x, v.y, v.z, v.w}); };
-    return tween_detail::Make(std::move(spec));
+    request.set = [setter = std::move(setter)](const Vec4& v) mutable { setter(Color{v.x, v.y, v.z, v.w}); };
+    return tween_detail::Make(std::move(request));
 }
 
 // An empty sequence in the running scene, playing unless paused.

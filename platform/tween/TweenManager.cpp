@@ -354,16 +354,13 @@ void TweenManager::Capture(uint32_t i) {
 
 TweenManager::Progress TweenManager::ProgressAt(const Slot& s, double position) const {
     double k, t;
-    if (s.duration <= 0.f) {
+    if (s.duration <= 0.f || (s.loops >= 0 && position >= Total(s))) {
         k = double(std::max(s.loops, 1) - 1);
-        t = 1.0;
+        t = 1.0;  // the end, whatever the division below would round to
     } else {
-        k = std::floor(position / s.duration);
-        t = (position - k * s.duration) / s.duration;
-        if (s.loops >= 0 && k >= s.loops) {
-            k = double(s.loops - 1);
-            t = 1.0;
-        }
+        double loops = position / s.duration;
+        k = std::floor(loops);
+        t = loops - k;
     }
     const bool backward = s.loopType == LoopType::Yoyo && (int64_t(k) & 1) != 0;
     return {s.loopType == LoopType::Incremental ? k : 0.0, EaseAt(s.ease, float(backward ? 1.0 - t : t))};
@@ -620,27 +617,27 @@ bool TweenManager::Adopt(uint32_t sequence, const TweenId& childId, float at) {
 
 // ---- Building ----
 
-TweenId TweenManager::Create(TweenSpec spec) {
+TweenId TweenManager::Create(TweenRequest request) {
     const uint32_t i = Allocate();
     Slot& s = slots_[i];
-    s.kind = spec.kind;
-    s.target = spec.target;
-    s.owner = spec.owner;
-    s.end = spec.end;
-    s.eulerEnd = spec.eulerEnd;
-    s.duration = spec.duration > 0.f ? spec.duration : 0.f;  // NaN too
-    s.param = spec.param;
-    s.read = spec.read;
-    s.write = spec.write;
+    s.kind = request.kind;
+    s.target = request.target;
+    s.owner = request.owner;
+    s.end = request.end;
+    s.eulerEnd = request.eulerEnd;
+    s.duration = request.duration > 0.f ? request.duration : 0.f;  // NaN too
+    s.param = request.param;
+    s.read = request.read;
+    s.write = request.write;
     if (s.kind == TweenKind::Shake) s.ease = Ease::Linear;  // the fade already shapes a shake
     Cold& cold = *cold_[i];
-    cold.get = std::move(spec.get);
-    cold.set = std::move(spec.set);
-    cold.strength = spec.strength;
-    cold.vibrato = spec.vibrato;
-    cold.randomness = std::clamp(spec.randomness, 0.f, 180.f);
-    cold.snapping = spec.snapping;
-    cold.fadeOut = spec.fadeOut;
+    cold.get = std::move(request.get);
+    cold.set = std::move(request.set);
+    cold.strength = request.strength;
+    cold.vibrato = request.vibrato;
+    cold.randomness = std::clamp(request.randomness, 0.f, 180.f);
+    cold.snapping = request.snapping;
+    cold.fadeOut = request.fadeOut;
     return IdOf(i);
 }
 
@@ -744,6 +741,7 @@ void TweenManager::Complete(const TweenId& id) {
     }
     slots_[i].delayLeft = 0.f;
     if (!slots_[i].begun && !Begin(i, id.generation, true)) return;
+    if (slots_[i].completed) return;  // its OnStart completed it already
     Slot& t = slots_[i];
     t.position = Total(t);
     if (!Render(i, t.position, true)) return;

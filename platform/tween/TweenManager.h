@@ -38,7 +38,7 @@ using TweenReadFn = Vec4 (*)(void* target, int param);
 using TweenWriteFn = void (*)(void* target, int param, const Vec4& value);
 
 // What a builder asks the manager for. Float values use x, Vec3 xyz, colours rgba in xyzw.
-struct TweenSpec {
+struct TweenRequest {
     TweenKind kind = TweenKind::Custom;
     void* target = nullptr;
     Handle owner;          // the tween dies with this object; index 0: bound to nothing
@@ -58,9 +58,7 @@ struct TweenSpec {
     bool fadeOut = true;
 };
 
-// Owns and advances every tween of one scene. Tweens sit in one contiguous pool of generation-checked
-// slots; a frame walks it once. Tweens made while it is advancing (in a callback) first move in the
-// next Advance.
+// A tween made inside a tween callback first moves in the next Advance, so no list changes mid-walk.
 class TweenManager {
 public:
     TweenManager();
@@ -77,7 +75,7 @@ public:
     static TweenManager* Find(const TweenId& id);
 
     // Builders and handles use these; game code goes through tween:: and Tween.
-    TweenId Create(TweenSpec spec);
+    TweenId Create(TweenRequest request);
     TweenId CreateSequence();
 
     void SetEase(const TweenId& id, Ease ease);

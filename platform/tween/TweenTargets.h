@@ -5,8 +5,7 @@
 #include "platform/core/Object.h"
 #include "platform/tween/Tween.h"
 
-// Tweens of values on components the engine itself does not define: anything with the accessors
-// below qualifies. Each tween dies, silently, with the scene object that owns its target.
+// For components the engine does not define: any type with these accessors qualifies.
 namespace wy {
 
 template <class T>
@@ -72,24 +71,23 @@ void WriteBlendShape(void* target, int index, const Vec4& v) {
 inline Tween Accessor(const Object* owner, void* target, TweenReadFn read, TweenWriteFn write, const Vec4& end,
                       int param, float duration) {
     if (!owner || !target) return Missing();
-    TweenSpec spec;
-    spec.kind = TweenKind::Accessor;
-    spec.target = target;
-    spec.owner = owner->handle();
-    spec.read = read;
-    spec.write = write;
-    spec.end = end;
-    spec.param = param;
-    spec.duration = duration;
-    return Make(std::move(spec));
+    TweenRequest request;
+    request.kind = TweenKind::Accessor;
+    request.target = target;
+    request.owner = owner->handle();
+    request.read = read;
+    request.write = write;
+    request.end = end;
+    request.param = param;
+    request.duration = duration;
+    return Make(std::move(request));
 }
 
 }  // namespace tween_detail
 
 namespace tween {
 
-// `owner` is the scene object the target belongs to (a material's renderer, say). A target that is
-// itself a scene component may leave it out.
+// The tween dies with `owner` (a material's renderer, say); a component target is its own owner.
 template <ColorTarget T>
 Tween ColorTo(const Object* owner, T* target, const Color& end, float duration) {
     return tween_detail::Accessor(owner, target, &tween_detail::ReadColor<T>, &tween_detail::WriteColor<T>,

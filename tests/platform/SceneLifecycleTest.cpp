@@ -7,6 +7,7 @@
 
 #include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
+#include "platform/tween/Tween.h"
 
 using namespace wy;
 
@@ -69,7 +70,7 @@ struct CallLog : ::testing::Test {
 
 using V = std::vector<std::string>;
 
-TEST_F(CallLog, HooksRoutinesAndDelayedCallsFollowTheFrameOrder) {
+TEST_F(CallLog, HooksRoutinesDelayedCallsAndTweensFollowTheFrameOrder) {
     Scene scene;
     GameObject *a, *b, *c;
     {
@@ -90,6 +91,7 @@ TEST_F(CallLog, HooksRoutinesAndDelayedCallsFollowTheFrameOrder) {
         if (hook == "Update" && Time::frameCount() == 1) {
             r.StartRoutine(r.Walk());
             r.Invoke(&Recorder::Delayed, 0.02f);
+            tween::LocalMove(r.transform(), Vec3(1, 0, 0), 0.03f).OnComplete([&r] { r.Rec("tweenDone"); });
             d = scene.CreateObject("D");
             d->AddComponent<Recorder>();
         }
@@ -111,7 +113,7 @@ TEST_F(CallLog, HooksRoutinesAndDelayedCallsFollowTheFrameOrder) {
 
     scene.RunFrame(dt);
     EXPECT_EQ(Take(), (V{"D.Start", "B.FixedUpdate", "A.FixedUpdate", "D.FixedUpdate", "B.Update", "C.Awake",
-                         "C.OnEnable", "A.Update", "D.Update", "A.routine1", "A.Delayed", "B.LateUpdate",
+                         "C.OnEnable", "A.Update", "D.Update", "A.routine1", "A.Delayed", "A.tweenDone", "B.LateUpdate",
                          "A.LateUpdate", "D.LateUpdate", "D.OnDisable", "D.OnDestroy"}));
     EXPECT_FALSE(d);
 
@@ -300,6 +302,37 @@ TEST(SceneModel, ForwardFollowsYawAndLookAt) {
     EXPECT_NEAR(e.x, 10, 1e-3);
     EXPECT_NEAR(e.y, 20, 1e-3);
     EXPECT_NEAR(e.z, 30, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+struct Registry : wy::SceneService {
+    explicit Registry(wy::Scene&) {}
+    ~Registry() override { alive = false; }
+    static inline bool alive = false;
+    int members = 0;
+};
+
+struct Member : wy::Component {
+    void OnEnable() override { ++scene()->Service<Registry>().members; }
+    void OnDestroy() override {
+        EXPECT_TRUE(Registry::alive) << "a service outlives every object's OnDestroy";
+        --scene()->Service<Registry>().members;
+    }
+};
+
+TEST(SceneModel, ServicesAreMadeOnceAndOutliveTheObjects) {
+    {
+        wy::Scene scene;
+        Registry::alive = true;
+        scene.CreateObject("A")->AddComponent<Member>();
+        scene.CreateObject("B")->AddComponent<Member>();
+        EXPECT_EQ(scene.Service<Registry>().members, 2);
+        EXPECT_EQ(scene.FindService<Registry>(), &scene.Service<Registry>());
+    }
+    EXPECT_FALSE(Registry::alive);
 }
 
 }  // namespace

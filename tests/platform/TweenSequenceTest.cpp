@@ -83,6 +83,7 @@ TEST_F(TweenSequenceTest, APausedSequenceRestartedTwicePlaysTheSameBothTimes) {
     auto play = [&] {
         std::vector<float> scales;
         s.Restart();
+        scales.push_back(text->localScale().x);  // put back at once, before any frame
         for (int frame = 0; frame < 12; ++frame) {
             scene.RunFrame(0.125f);
             scales.push_back(text->localScale().x);
@@ -91,8 +92,8 @@ TEST_F(TweenSequenceTest, APausedSequenceRestartedTwicePlaysTheSameBothTimes) {
     };
     const std::vector<float> first = play();
     EXPECT_EQ(ended, 1);
-    EXPECT_FLOAT_EQ(first[0], 0.825f);  // out-quad halfway from 0.3 to 1
-    EXPECT_FLOAT_EQ(first[6], 0.25f);   // the second tween starts from where the first left it
+    EXPECT_FLOAT_EQ(first[1], 0.825f);  // out-quad halfway from 0.3 to 1
+    EXPECT_FLOAT_EQ(first[7], 0.25f);   // the second tween starts from where the first left it
     EXPECT_EQ(first.back(), 0.f);
     EXPECT_TRUE(s.IsActive());
     EXPECT_FALSE(s.IsPlaying());

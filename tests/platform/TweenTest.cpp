@@ -330,6 +330,7 @@ TEST_F(TweenTest, RestartGoesBackAtOnceAndWaitsForTheDelayAgain) {
     EXPECT_FLOAT_EQ(t->localPosition().y, 0.5f);
     tw.Restart();
     EXPECT_EQ(t->localPosition().y, 0.f);
+    t->SetLocalPosition(Vec3(0.f, 5.f, 0.f));  // the start it took the first time still holds
     Run(0.25f);
     EXPECT_EQ(t->localPosition().y, 0.f);
     Run(0.25f);
@@ -404,14 +405,16 @@ TEST_F(TweenTest, ATweenDiesSilentlyWithItsTarget) {
 
 // ---- Callbacks that change the tween list ----
 
-TEST_F(TweenTest, ACallbackMayStartOneTweenAndKillAnother) {
+TEST(TweenCallbacks, ACallbackMayStartOneTweenAndKillAnother) {
     // Both orders: the victim may already have advanced in this frame or be still to come.
     for (bool victimFirst : {true, false}) {
         SCOPED_TRACE(victimFirst ? "victim made first" : "victim made last");
-        tweens().KillAll();
-        Transform* a = Make("a");
-        Transform* b = Make("b");
-        Transform* c = Make("c");
+        Scene scene;  // its own pool, so the slot order below is known
+        auto make = [&](const char* name) { return scene.CreateObject(name)->transform(); };
+        auto run = [&](float seconds) {
+            for (float t = 0.f; t < seconds - 1e-6f; t += 0.25f) scene.RunFrame(0.25f);
+        };
+        Transform *a = make("a"), *b = make("b"), *c = make("c");
         int victimCompleted = 0;
         Tween victim, follower, killer;
         auto makeVictim = [&] {
@@ -423,15 +426,16 @@ TEST_F(TweenTest, ACallbackMayStartOneTweenAndKillAnother) {
             follower = tween::LocalMoveY(c, 1.f, 0.5f).SetEase(Ease::Linear);
         });
         if (!victimFirst) makeVictim();
+        tween::LocalMoveY(c, 0.f, 1.f).Kill();  // frees a slot after the killer's, for the follower
 
-        Run(0.5f);
+        run(0.5f);
         EXPECT_FALSE(victim.IsActive());
         EXPECT_TRUE(follower.IsActive());
         EXPECT_EQ(c->localPosition().y, 0.f);  // made during this frame's advance: moves from the next
         const float frozen = b->localPosition().y;
-        Run(0.25f);
+        run(0.25f);
         EXPECT_FLOAT_EQ(c->localPosition().y, 0.5f);
-        Run(1.f);
+        run(1.f);
         EXPECT_EQ(b->localPosition().y, frozen);
         EXPECT_EQ(victimCompleted, 0);
         EXPECT_EQ(c->localPosition().y, 1.f);
@@ -451,8 +455,19 @@ TEST_F(TweenTest, ATweenMayKillOrRestartItselfFromItsCallbacks) {
         if (++completions < 3) looping.Restart();
     });
     Tween bystander = tween::LocalMoveY(c, 1.f, 10.f).OnComplete([] {});
+    float volume = 0.f;
+    int sets = 0;
+    Tween capped;
+    capped = tween::To([] { return 0.f; }, [&](float v) {
+                 volume = v;
+                 if (v > 0.5f) capped.Kill();  // the setter that runs must survive its own tween
+                 ++sets;
+             }, 1.f, 1.f).SetEase(Ease::Linear);
     Run(2.f);
     EXPECT_EQ(updates, 2);
+    EXPECT_FLOAT_EQ(volume, 0.75f);
+    EXPECT_EQ(sets, 3);
+    EXPECT_FALSE(capped.IsActive());
     EXPECT_FALSE(selfKill.IsActive());
     EXPECT_EQ(completions, 3);
     EXPECT_FALSE(looping.IsActive());  // the last run was not restarted, so it was removed
