@@ -8,6 +8,8 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/UIEventSystem.h"
 
 namespace wy::app {
 
@@ -18,9 +20,9 @@ namespace {
 json Error(std::string message) { return json{{"error", std::move(message)}}; }
 json Ok() { return json{{"ok", true}}; }
 
-// Where the console's joystick gesture puts its finger down, and how far a full deflection reaches.
-constexpr Vec2 kJoystickAnchor{540.f, 480.f};
-constexpr float kJoystickRadius = 150.f;
+// Where the console's joystick gesture puts its finger down when the scene has no joystick to ask.
+constexpr Vec2 kFallbackJoystickAnchor{540.f, 480.f};
+constexpr float kFallbackJoystickRadius = 150.f;
 
 std::optional<double> ParseNumber(const std::string& text) {
     double v = 0;
@@ -103,6 +105,7 @@ json Console::Execute(const std::string& line) {
     if (c == "pointer") return Pointer(a);
     if (c == "joystick") return Joystick(a);
     if (c == "key") return Key(a);
+    if (c == "press") return Press(a);
     if (c == "get") return Get(a);
     if (c == "set") return Set(a);
     if (c == "find") return Find(a);
@@ -115,7 +118,7 @@ json Console::Execute(const std::string& line) {
     if (c == "help")
         return json{{"commands",
                      {"step N", "seconds S", "pointer down X Y | move X Y | up", "joystick X Y | joystick release",
-                      "key down|up NAME", "get PATH COMPONENT FIELD", "set PATH COMPONENT FIELD VALUE", "find TAG",
+                      "key down|up NAME", "press BUTTONPATH", "get PATH COMPONENT FIELD", "set PATH COMPONENT FIELD VALUE", "find TAG",
                       "active PATH [true|false]", "prefs get|has|delete KEY", "prefs set KEY VALUE [int|float|string]",
                       "quit"}}};
     return Error("unknown command '" + c + "' (try help)");
@@ -172,10 +175,20 @@ json Console::Joystick(const Args& a) {
     if (!x || !y || std::abs(*x) > 1 || std::abs(*y) > 1) return Error("joystick: X and Y must be numbers in -1..1");
     // A finger goes down at the anchor and drags, as a player's thumb would.
     if (!joystickHeld_) {
-        Input::InjectPointerDown(kJoystickAnchor);
+        joystickAnchor_ = FloatingJoystick::FingerAnchor(session_.scene()).value_or(kFallbackJoystickAnchor);
+        Input::InjectPointerDown(joystickAnchor_);
         joystickHeld_ = true;
     }
-    Input::InjectPointerMove(kJoystickAnchor + Vec2(float(*x), float(*y)) * kJoystickRadius);
+    float radius = FloatingJoystick::RadiusPixels(session_.scene());
+    if (radius <= 0.f) radius = kFallbackJoystickRadius;
+    Input::InjectPointerMove(joystickAnchor_ + Vec2(float(*x), float(*y)) * radius);
+    return Ok();
+}
+
+json Console::Press(const Args& a) {
+    if (a.size() != 2) return Error("usage: press BUTTONPATH");
+    std::string error;
+    if (!PressButtonAt(session_.scene(), a[1], &error)) return Error("press: " + error);
     return Ok();
 }
 

@@ -25,6 +25,7 @@ private:
     nlohmann::json Pointer(const Args& a);
     nlohmann::json Joystick(const Args& a);
     nlohmann::json Key(const Args& a);
+    nlohmann::json Press(const Args& a);
     nlohmann::json Get(const Args& a);
     nlohmann::json Set(const Args& a);
     nlohmann::json Find(const Args& a);
@@ -34,6 +35,7 @@ private:
     GameSession& session_;
     bool quit_ = false;
     bool joystickHeld_ = false;
+    Vec2 joystickAnchor_{0.f};
 };
 
 // Splits a command line into words; "double quotes" keep spaces inside one word.

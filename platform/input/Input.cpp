@@ -38,6 +38,7 @@ void Apply(State& s, const InputEvent& e) {
         case InputEvent::Kind::PointerDown: {
             if (Touch* t = FindTouch(s, e.fingerId)) {
                 t->position = e.position;
+                if (t->phase == Touch::Phase::Ended) t->phase = Touch::Phase::Began;  // lifted and down again
             } else {
                 s.touches.push_back({e.fingerId, e.position, Touch::Phase::Began});
             }
@@ -98,6 +99,7 @@ std::optional<Key> KeyFromName(std::string_view name) {
 std::string_view KeyName(Key key) { return key < Key::Count ? kKeyNames[size_t(key)] : "?"; }
 
 bool Input::PointerHeld() { return S().primaryHeld; }
+int Input::primaryFingerId() { return S().primaryFinger; }
 bool Input::PointerDown() { return S().primaryDown; }
 bool Input::PointerUp() { return S().primaryUp; }
 Vec2 Input::PointerPosition() { return S().primaryPosition; }

@@ -46,6 +46,8 @@ public:
     static bool PointerDown();  // went down this frame
     static bool PointerUp();    // went up this frame
     static Vec2 PointerPosition();
+    // The finger that is (or last was) the primary pointer; -1 is the mouse.
+    static int primaryFingerId();
 
     static const std::vector<Touch>& touches();
     static int touchCount() { return int(touches().size()); }

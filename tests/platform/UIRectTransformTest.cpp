@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace wy;
+
+namespace {
+
+// Screen size is global; every test leaves it as it found it.
+struct ScreenSize {
+    ScreenSize(int w, int h) : oldW(Screen::width), oldH(Screen::height) {
+        Screen::width = w;
+        Screen::height = h;
+    }
+    ~ScreenSize() {
+        Screen::width = oldW;
+        Screen::height = oldH;
+    }
+    int oldW, oldH;
+};
+
+void ExpectRect(const UIRect& r, Vec2 min, Vec2 size, const std::string& what) {
+    EXPECT_FLOAT_EQ(r.min.x, min.x) << what;
+    EXPECT_FLOAT_EQ(r.min.y, min.y) << what;
+    EXPECT_FLOAT_EQ(r.size.x, size.x) << what;
+    EXPECT_FLOAT_EQ(r.size.y, size.y) << what;
+}
+
+TEST(UIRectTransform, AnchorsPivotsAndOffsetsPlaceTheRectangleInItsParent) {
+    struct Case {
+        const char* what;
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        Vec2 min, size;
+    };
+    // Parent: 400x200 at (100, 50).
+    const UIRect parent{{100.f, 50.f}, {400.f, 200.f}};
+    const Case cases[] = {
+        {"centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {40, 20}, {280, 140}, {40, 20}},
+        {"centred, moved", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, -5}, {40, 20}, {290, 135}, {40, 20}},
+        {"corner, own corner", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {40, 20}, {105, 55}, {40, 20}},
+        {"far corner, own", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {40, 20}, {460, 230}, {40, 20}},
+        {"corner, centred pivot", {1, 0}, {1, 0}, {.5f, .5f}, {0, 0}, {40, 20}, {480, 40}, {40, 20}},
+        {"stretched", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {100, 50}, {400, 200}},
+        {"stretched, margin", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -20}, {110, 60}, {380, 180}},
+        {"top band", {0, .75f}, {1, 1}, {.5f, 1}, {0, 0}, {0, 0}, {100, 200}, {400, 50}},
+        {"stretched, moved", {0, 0}, {1, 1}, {0, 0}, {0, 30}, {0, 0}, {100, 80}, {400, 200}},
+        {"left half, grown", {0, 0}, {.5f, 1}, {1, .5f}, {0, 0}, {20, 0}, {80, 50}, {220, 200}},
+    };
+    Scene scene;
+    auto* rt = scene.CreateObject("E")->AddComponent<RectTransform>();
+    for (const Case& c : cases) {
+        rt->anchorMin = c.anchorMin;
+        rt->anchorMax = c.anchorMax;
+        rt->pivot = c.pivot;
+        rt->anchoredPosition = c.anchoredPosition;
+        rt->sizeDelta = c.sizeDelta;
+        ExpectRect(rt->RectIn(parent), c.min, c.size, c.what);
+    }
+}
+
+TEST(UIRectTransform, NestedRectanglesInCanvasUnitsAndScreenPixels) {
+    struct Case {
+        int width, height;
+        float scale;
+        Vec2 canvasSize;
+    };
+    // The tighter axis sets the scale; the reference layout always fits.
+    const Case screens[] = {
+        {1080, 1920, 1.f, {1080, 1920}},
+        {2160, 3840, 2.f, {1080, 1920}},
+        {1080, 2400, 1.f, {1080, 2400}},                                  // a taller phone: more height
+        {1536, 2048, 2048.f / 1920.f, {1536.f * 1920.f / 2048.f, 1920}},  // a tablet: more width
+    };
+    for (const Case& s : screens) {
+        ScreenSize screen(s.width, s.height);
+        std::string what = std::to_string(s.width) + "x" + std::to_string(s.height);
+        EXPECT_FLOAT_EQ(Canvas::ScaleFactor(), s.scale) << what;
+        ExpectRect(Canvas::Rect(), {0, 0}, s.canvasSize, what + " canvas");
+
+        Scene scene;
+        GameObject* root = scene.CreateObject("Canvas");
+        root->AddComponent<Canvas>();
+        root->AddComponent<RectTransform>()->sizeDelta = {5, 5};  // ignored: a canvas covers the screen
+        // A 200-unit band along the bottom, a plain object with no rectangle, then a 100x100 at its right
+        // end.
+        GameObject* band = scene.CreateObject("Band", root->transform());
+        auto* bandRt = band->AddComponent<RectTransform>();
+        bandRt->anchorMin = {0, 0};
+        bandRt->anchorMax = {1, 0};
+        bandRt->pivot = {.5f, 0};
+        bandRt->sizeDelta = {0, 200};
+        GameObject* group = scene.CreateObject("Group", band->transform());
+        auto* box = scene.CreateObject("Box", group->transform())->AddComponent<RectTransform>();
+        box->anchorMin = box->anchorMax = {1, .5f};
+        box->pivot = {1, .5f};
+        box->anchoredPosition = {-20, 0};
+        box->sizeDelta = {100, 100};
+
+        ExpectRect(bandRt->CanvasRect(), {0, 0}, {s.canvasSize.x, 200}, what + " band");
+        ExpectRect(box->CanvasRect(), {s.canvasSize.x - 120, 50}, {100, 100}, what + " box");
+        ExpectRect(box->ScreenRect(), Vec2(s.canvasSize.x - 120, 50) * s.scale, Vec2(100 * s.scale),
+                   what + " box px");
+
+        // Placing a pivot at a canvas point undoes the anchoring.
+        box->SetPivotCanvasPosition({300, 700});
+        EXPECT_FLOAT_EQ(box->PivotCanvasPosition().x, 300) << what;
+        EXPECT_FLOAT_EQ(box->PivotCanvasPosition().y, 700) << what;
+        ExpectRect(box->CanvasRect(), {200, 650}, {100, 100}, what + " moved box");
+    }
+}
+
+}  // namespace
