@@ -167,6 +167,7 @@ void Scene::ForEachUpdatable(F&& call) {
 void Scene::RunFrame(float dt) {
     if (inputPoll_) inputPoll_();
     Input::BeginFrame();
+    if (inputDispatch_) inputDispatch_();
     Time::BeginFrame(dt);
     RunPendingStarts();
     fixedAccumulator_ += dt;

@@ -103,7 +103,10 @@ public:
 
     void SetPhysics(PhysicsStepper* physics) { physics_ = physics; }
     PhysicsStepper* physics() const { return physics_; }
+    // Polls the event source (the window) before the frame's input is applied.
     void SetInputPoll(std::function<void()> poll) { inputPoll_ = std::move(poll); }
+    // Routes the frame's applied input (the screen UI's hit-testing), still inside the input step.
+    void SetInputDispatch(std::function<void()> dispatch) { inputDispatch_ = std::move(dispatch); }
     void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
 
     // The scene's one T, made on first use with T(Scene&).
@@ -157,6 +160,7 @@ private:
     PhysicsStepper* physics_ = nullptr;
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
     std::function<void()> inputPoll_;
+    std::function<void()> inputDispatch_;
     std::function<void()> render_;
     uint64_t nextCreationIndex_ = 1;
     float fixedAccumulator_ = 0.f;
