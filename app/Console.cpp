@@ -8,6 +8,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/services/Journal.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/UIEventSystem.h"
 
@@ -111,6 +112,7 @@ json Console::Execute(const std::string& line) {
     if (c == "find") return Find(a);
     if (c == "active") return Active(a);
     if (c == "prefs") return Prefs(a);
+    if (c == "events") return Events(a);
     if (c == "quit") {
         quit_ = true;
         return Ok();
@@ -119,7 +121,7 @@ json Console::Execute(const std::string& line) {
         return json{{"commands",
                      {"step N", "seconds S", "pointer down X Y | move X Y | up", "joystick X Y | joystick release",
                       "key down|up NAME", "press BUTTONPATH", "get PATH COMPONENT FIELD", "set PATH COMPONENT FIELD VALUE", "find TAG",
-                      "active PATH [true|false]", "prefs get|has|delete KEY", "prefs set KEY VALUE [int|float|string]",
+                      "active PATH [true|false]", "prefs get|has|delete KEY", "prefs set KEY VALUE [int|float|string]", "events N",
                       "quit"}}};
     return Error("unknown command '" + c + "' (try help)");
 }
@@ -357,6 +359,13 @@ json Console::Prefs(const Args& a) {
         return json{{"ok", true}, {"key", key}, {"type", type}};
     }
     return Error("prefs: unknown operation '" + op + "' (get, set, has, delete)");
+}
+
+json Console::Events(const Args& a) {
+    if (a.size() != 2) return Error("usage: events N");
+    auto n = ParseCount(a[1]);
+    if (!n || *n < 0 || *n > 4096) return Error("events: N must be a whole number from 0 to 4096, not '" + a[1] + "'");
+    return json{{"events", Journal::Last(int(*n))}};
 }
 
 int RunConsole(GameSession& session, std::istream& in, std::ostream& out) {

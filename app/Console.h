@@ -31,6 +31,7 @@ private:
     nlohmann::json Find(const Args& a);
     nlohmann::json Active(const Args& a);
     nlohmann::json Prefs(const Args& a);
+    nlohmann::json Events(const Args& a);
 
     GameSession& session_;
     bool quit_ = false;

@@ -11,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/services/Services.h"
 
 namespace wy::app {
 
@@ -33,6 +34,7 @@ fs::path ResolveContentDir(const std::string& flag, const std::string& executabl
 
 GameSession::~GameSession() {
     scene_.reset();
+    if (servicesOpen_) Services::Close();
     if (prefsOpen_) Prefs::Close();
     Log::OpenFile({});
 }
@@ -59,6 +61,8 @@ bool GameSession::Open(const Options& options, std::string executablePath) {
         return false;
     }
     Assets::SetRoot(contentDir_);
+    Services::Open(saveDir_, contentDir_ / "settings.json");
+    servicesOpen_ = true;
     scene_ = std::make_unique<Scene>();
     std::vector<ContentError> errors;
     if (!Assets::LoadScene(*scene_, "scene.json", &errors)) {
@@ -67,6 +71,7 @@ bool GameSession::Open(const Options& options, std::string executablePath) {
         exitCode_ = 2;
         return false;
     }
+    Services::Attach(*scene_);
     return true;
 }
 

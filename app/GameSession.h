@@ -36,6 +36,7 @@ private:
     double fixedDt_ = 1.0 / 60.0;
     int exitCode_ = 0;
     bool prefsOpen_ = false;
+    bool servicesOpen_ = false;
 };
 
 // The content folder: --content, else $WY_CONTENT_DIR, else content/ beside the program or the source tree.

@@ -131,6 +131,21 @@ TEST_F(App, ConsoleAnswersEachLineAndRefusesWhatItCannotDo) {
     EXPECT_EQ(lines[20]["ok"], true);  // quit; nothing after it runs
 }
 
+TEST_F(App, TheJournalRecordsTheServicesAndTheConsoleReadsIt) {
+    Result r = Run("--headless --console " + SaveArgs(), "seconds 3\nevents 500\nevents x\n");
+    auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out << r.err;
+    const json& events = lines[1]["events"];
+    ASSERT_TRUE(events.is_array());
+    bool kitReady = false;
+    for (const json& e : events) kitReady |= e.value("sdk", "") == "kit" && e.dump().find("Initialized") != std::string::npos;
+    EXPECT_TRUE(kitReady) << events.dump();
+    EXPECT_TRUE(lines[2].contains("error"));
+    std::string journal = Slurp(dir / "save" / "analytics.jsonl");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), long(events.size())) << "every call is one line";
+    EXPECT_EQ(journal.find("wy7k2m9q4x1c"), std::string::npos) << "the app token never appears whole";
+}
+
 TEST_F(App, SavedValuesSurviveARestart) {
     Run("--headless --console " + SaveArgs(), "prefs set Level 4\nprefs set Name \"Big Yard\"\nquit\n");
     Result r = Run("--headless --console " + SaveArgs(), "prefs get Level\nprefs get Name\nprefs has Other\n");

@@ -1,0 +1,25 @@
+#include "game/services/GameManagerConfig.h"
+
+namespace game {
+namespace {
+
+const PlayerConfig kDefaults{};
+std::optional<PlayerConfig> g_override;
+
+}  // namespace
+
+const PlayerConfig& GameManagerConfig() {
+    if (g_override) return *g_override;
+    // The hub's seam: return GameManager::instance->playerConfig here once the game manager is live.
+    return kDefaults;
+}
+
+ScopedGameManagerConfig::ScopedGameManagerConfig(PlayerConfig config) : previous_(g_override) {
+    g_override = config;
+}
+
+ScopedGameManagerConfig::~ScopedGameManagerConfig() {
+    g_override = previous_;
+}
+
+}  // namespace game

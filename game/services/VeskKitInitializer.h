@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+
+#include "platform/content/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/services/EventParams.h"
+
+namespace game {
+
+// Brings the analytics services up: when the application loads it waits for the publisher kit,
+// then starts the social and attribution SDKs and routes the kit's events to them. At its first frame
+// it starts game analytics, sets the frame rate and puts up the banner.
+class VeskKitInitializer : public wy::Component {
+public:
+    static inline std::function<void()> socialInitCompleted;
+
+    // Registered as a load hook of the services; nothing in the game calls these.
+    static void OnGameStart();
+    static void OnKitInitialized();
+    static void SocialInitCompleted();
+    static void LogSocialEvent(const wy::KitEvent& event);
+    static void LogAttributionEvent(const wy::KitEvent& event);
+
+    void Start() override;
+
+    // Early, so game analytics is up before other components' first frames send events.
+    WY_COMPONENT(VeskKitInitializer, -1000)
+};
+
+}  // namespace game

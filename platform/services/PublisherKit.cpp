@@ -1,0 +1,150 @@
+#include "platform/services/PublisherKit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Journal.h"
+#include "platform/services/Services.h"
+
+namespace wy {
+namespace {
+
+struct KitState {
+    bool initialized = false;
+    bool mediationInitialized = false;
+    double mediationReadyAt = 0.0;
+    std::vector<std::function<void()>> initializedCallbacks;
+    std::vector<std::function<void()>> mediationCallbacks;
+    CallbackList<const KitEvent&> eventHook;
+    CallbackList<const KitEvent&> userAcquisitionHook;
+};
+
+KitState& State() {
+    static KitState state;
+    return state;
+}
+
+void RunAll(std::vector<std::function<void()>>& callbacks) {
+    auto batch = std::move(callbacks);
+    callbacks.clear();
+    for (auto& c : batch)
+        if (c) c();
+}
+
+}  // namespace
+
+void PublisherKit::AddInitializedCallback(std::function<void()> callback) {
+    Services::NoteUse();
+    KitState& s = State();
+    Journal::Append("kit", "AddInitializedCallback", {{"initialized", s.initialized}});
+    if (!callback) return;
+    if (s.initialized)
+        callback();
+    else
+        s.initializedCallbacks.push_back(std::move(callback));
+}
+
+bool PublisherKit::IsInitialized() {
+    return State().initialized;
+}
+
+void PublisherKit::LogEvent(const std::string& name, const EventParams& params) {
+    Services::NoteUse();
+    const auto& ua = Services::Settings().userAcquisitionEvents;
+    bool userAcquisition = std::find(ua.begin(), ua.end(), name) != ua.end();
+    Journal::Append("kit", "LogEvent",
+                    {{"name", name}, {"params", ToJson(params)}, {"userAcquisition", userAcquisition}});
+    KitEvent event{name, params};
+    KitState& s = State();
+    s.eventHook.Invoke(event);
+    if (userAcquisition) s.userAcquisitionHook.Invoke(event);
+}
+
+int PublisherKit::AddEventHook(std::function<void(const KitEvent&)> hook) {
+    Services::NoteUse();
+    Journal::Append("kit", "AddEventHook");
+    return State().eventHook.Add(std::move(hook));
+}
+
+int PublisherKit::AddUserAcquisitionHook(std::function<void(const KitEvent&)> hook) {
+    Services::NoteUse();
+    Journal::Append("kit", "AddUserAcquisitionHook");
+    return State().userAcquisitionHook.Add(std::move(hook));
+}
+
+void PublisherKit::RunWhenMediationInitialized(std::function<void()> callback) {
+    Services::NoteUse();
+    KitState& s = State();
+    Journal::Append("kit", "RunWhenMediationInitialized", {{"initialized", s.mediationInitialized}});
+    if (!callback) return;
+    if (s.mediationInitialized)
+        callback();
+    else
+        s.mediationCallbacks.push_back(std::move(callback));
+}
+
+bool PublisherKit::IsMediationInitialized() {
+    return State().mediationInitialized;
+}
+
+bool PublisherKit::LoadRemoteData(std::initializer_list<RemoteInt> fields) {
+    Services::NoteUse();
+    auto path = Services::Settings().RemoteConfigPath();
+    nlohmann::json filled = nlohmann::json::object();
+    auto finish = [&](bool ok, const char* result) {
+        Journal::Append("kit", "LoadRemoteData",
+                        {{"file", path.filename().string()}, {"result", result}, {"filled", filled}});
+        return ok;
+    };
+    if (path.empty()) return finish(false, "no remote configuration file is set");
+    std::ifstream in(path);
+    if (!in) return finish(false, "file not found");
+    auto root = nlohmann::json::parse(in, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        Log::Error("remote data: " + path.string() + " is not a JSON object; the record keeps its values");
+        return finish(false, "not a JSON object");
+    }
+    bool ok = true;
+    for (const auto& f : fields) {
+        if (!f.target || !root.contains(f.key)) continue;
+        const auto& value = root[f.key];
+        if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
+            value.get<int64_t>() > INT32_MAX) {
+            Log::Error("remote data: " + path.string() + ": \"" + f.key + "\" wants a whole number, got " +
+                       value.dump() + "; kept " + std::to_string(*f.target));
+            ok = false;
+            continue;
+        }
+        *f.target = value.get<int>();
+        filled[f.key] = *f.target;
+    }
+    return finish(ok, ok ? "loaded" : "some values kept");
+}
+
+void PublisherKit::Reset() {
+    State() = KitState{};
+}
+
+void PublisherKit::Tick() {
+    KitState& s = State();
+    const auto& settings = Services::Settings();
+    const double now = Services::Clock();
+    if (!s.initialized && now + 1e-6 >= settings.kitInitSeconds) {
+        s.initialized = true;
+        s.mediationReadyAt = now + settings.mediationInitSeconds;
+        Journal::Append("kit", "Initialized");
+        RunAll(s.initializedCallbacks);
+    }
+    if (s.initialized && !s.mediationInitialized && now + 1e-6 >= s.mediationReadyAt) {
+        s.mediationInitialized = true;
+        Journal::Append("kit", "MediationInitialized");
+        AdService::OnMediationInitialized();
+        RunAll(s.mediationCallbacks);
+    }
+}
+
+}  // namespace wy

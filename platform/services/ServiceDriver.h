@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/content/Reflection.h"
+#include "platform/scene/Component.h"
+
+namespace wy {
+
+// Advances the stand-in services once a frame, before every game component's Update, so their
+// callbacks arrive on the main thread from the frame loop.
+class ServiceDriver : public Component {
+public:
+    void Update() override;
+
+    WY_COMPONENT(ServiceDriver, -10000)
+};
+
+}  // namespace wy

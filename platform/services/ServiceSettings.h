@@ -1,0 +1,50 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wy {
+
+// How a headless ad ends once its time is up.
+enum class AdOutcome { Completed, Closed, Failed };
+
+struct AdUnitSettings {
+    std::string adUnitId;
+    float loadSeconds = 2.f;      // from mediation start to the first ad ready
+    float reloadSeconds = 5.f;    // from the end of a show to the next ad ready
+    float durationSeconds = 5.f;  // how long a shown ad plays before it may close
+    AdOutcome outcome = AdOutcome::Completed;
+};
+
+// The stand-in services' settings: the built-in defaults, then the defaults file (content/settings.json),
+// then settings.json in the save directory on top.
+struct ServiceSettings {
+    std::string attributionAppToken;
+    bool attributionEnabled = true;  // false once the token failed its check
+    float kitInitSeconds = 1.f;
+    float mediationInitSeconds = 1.f;  // counted from the kit being ready
+    float socialInitSeconds = 0.5f;
+    AdUnitSettings rewarded;
+    AdUnitSettings interstitial;
+    std::string bannerAdUnitId;
+    std::vector<std::string> userAcquisitionEvents;  // kit events also handed to the user-acquisition hook
+    std::string remoteConfigFile;                    // relative paths are under the save directory
+    std::filesystem::path saveDir;
+
+    static ServiceSettings BuiltIn();
+    // Never fails: a missing or bad file is reported in one error line and the layer below is kept.
+    // An empty `defaultsFile` means the built-in defaults alone.
+    static ServiceSettings Load(const std::filesystem::path& defaultsFile,
+                                const std::filesystem::path& saveDir);
+
+    std::filesystem::path RemoteConfigPath() const;
+
+    static bool IsValidAttributionToken(std::string_view token);
+    // Stars for all but the last 4 characters (all stars when shorter than 8), for logs and the journal.
+    static std::string MaskSecret(std::string_view secret);
+};
+
+const char* AdOutcomeName(AdOutcome outcome);
+
+}  // namespace wy
