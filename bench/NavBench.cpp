@@ -70,14 +70,20 @@ void BM_NavRebuildOneTile(benchmark::State& state) {
 }
 BENCHMARK(BM_NavRebuildOneTile)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A frame's worth of driving (6 m/s at 60 Hz) in a changing direction, often into buildings and edges.
-void BM_NavAgentMove(benchmark::State& state) {
-    Yard yard;
+// A built yard with one agent at its south edge.
+NavMeshAgent* PlaceDriver(Yard& yard, benchmark::State& state) {
     yard.surface->BuildNavMesh();
     GameObject* driver = yard.scene.CreateObject("Driver");
     driver->transform()->SetPosition({0.f, 0.f, -58.f});
     auto* agent = driver->AddComponent<NavMeshAgent>();
     if (!agent->isOnNavMesh()) state.SkipWithError("agent not on the mesh");
+    return agent;
+}
+
+// A frame's worth of driving (6 m/s at 60 Hz) in a changing direction, often into buildings and edges.
+void BM_NavAgentMove(benchmark::State& state) {
+    Yard yard;
+    NavMeshAgent* agent = PlaceDriver(yard, state);
     float heading = 0.f;
     for (auto _ : state) {
         heading += 0.013f;
@@ -90,11 +96,7 @@ BENCHMARK(BM_NavAgentMove)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 // The dearer case: every move hits the yard's edge and slides along it, back and forth.
 void BM_NavAgentMoveSlidingOnEdge(benchmark::State& state) {
     Yard yard;
-    yard.surface->BuildNavMesh();
-    GameObject* driver = yard.scene.CreateObject("Driver");
-    driver->transform()->SetPosition({0.f, 0.f, -58.f});
-    auto* agent = driver->AddComponent<NavMeshAgent>();
-    if (!agent->isOnNavMesh()) state.SkipWithError("agent not on the mesh");
+    NavMeshAgent* agent = PlaceDriver(yard, state);
     int i = 0;
     for (auto _ : state) {
         float side = (i++ / 20) % 2 == 0 ? 0.1f : -0.1f;

@@ -33,35 +33,41 @@ std::vector<std::string_view> PathSteps(std::string_view path) {
     return steps;
 }
 
-bool NormalizeContentPath(std::string_view path, std::string& normalized, std::string& error) {
+bool NormalizeRelativePath(std::string_view path, std::string_view what, std::string& normalized,
+                           std::string& error) {
     std::string quoted = Quote(path);
-    if (path.ends_with(".json")) path.remove_suffix(5);
+    std::string name(what);
     if (path.empty()) {
-        error = "template path is empty";
+        error = name + " path is empty";
         return false;
     }
     if (path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':')) {
-        error = "template path " + quoted + " is absolute; paths are relative to the content root";
+        error = name + " path " + quoted + " is absolute; paths are relative to the content root";
         return false;
     }
     if (path.find('\\') != std::string_view::npos) {
-        error = "template path " + quoted + " uses \"\\\"; use \"/\"";
+        error = name + " path " + quoted + " uses \"\\\"; use \"/\"";
         return false;
     }
     normalized.clear();
     for (std::string_view step : PathSteps(path)) {
         if (step == "..") {
-            error = "template path " + quoted + " leaves the content root (\"..\")";
+            error = name + " path " + quoted + " leaves the content root (\"..\")";
             return false;
         }
         if (!normalized.empty()) normalized += '/';
         normalized += step;
     }
     if (normalized.empty()) {
-        error = "template path " + quoted + " names no file";
+        error = name + " path " + quoted + " names no file";
         return false;
     }
     return true;
+}
+
+bool NormalizeContentPath(std::string_view path, std::string& normalized, std::string& error) {
+    if (path.ends_with(".json")) path.remove_suffix(5);
+    return NormalizeRelativePath(path, "template", normalized, error);
 }
 
 bool LocateContentFile(const std::filesystem::path& root, const std::string& normalized,

@@ -6,6 +6,11 @@
 
 namespace wy::content {
 
+// A path under the content root, "/"-separated with no empty or "." steps; refuses absolute paths and "..".
+// `what` names the kind of path in the error ("template", "asset").
+bool NormalizeRelativePath(std::string_view path, std::string_view what, std::string& normalized,
+                           std::string& error);
+
 // "items/brick" or "items/brick.json" to "items/brick"; refuses absolute paths and "..".
 bool NormalizeContentPath(std::string_view path, std::string& normalized, std::string& error);
 

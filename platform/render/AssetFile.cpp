@@ -21,42 +21,12 @@ FoundFiles& Found() {
     return found;
 }
 
-bool Normalize(std::string_view path, std::string& normalized, std::string& error) {
-    std::string quoted = "\"" + std::string(path) + "\"";
-    if (path.empty()) {
-        error = "asset path is empty";
-        return false;
-    }
-    if (path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':')) {
-        error = "asset path " + quoted + " is absolute; paths are relative to the content root";
-        return false;
-    }
-    if (path.find('\\') != std::string_view::npos) {
-        error = "asset path " + quoted + " uses \"\\\"; use \"/\"";
-        return false;
-    }
-    normalized.clear();
-    for (std::string_view step : content::PathSteps(path)) {
-        if (step == "..") {
-            error = "asset path " + quoted + " leaves the content root (\"..\")";
-            return false;
-        }
-        if (!normalized.empty()) normalized += '/';
-        normalized += step;
-    }
-    if (normalized.empty()) {
-        error = "asset path " + quoted + " names no file";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool FindAssetFile(std::string_view path, std::string& normalized, std::filesystem::path& file,
                    std::string& error) {
     namespace fs = std::filesystem;
-    if (!Normalize(path, normalized, error)) return false;
+    if (!content::NormalizeRelativePath(path, "asset", normalized, error)) return false;
     fs::path root = Assets::Root();
     std::string key = root.string() + "\n" + normalized;
     FoundFiles& found = Found();

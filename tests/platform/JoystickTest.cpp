@@ -2,6 +2,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "support/ScreenSize.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FloatingJoystick.h"
@@ -10,20 +11,9 @@
 #include "platform/ui/UIImage.h"
 
 using namespace wy;
+using wy::test::ScreenSize;
 
 namespace {
-
-struct ScreenSize {
-    ScreenSize(int w, int h) : oldW(Screen::width), oldH(Screen::height) {
-        Screen::width = w;
-        Screen::height = h;
-    }
-    ~ScreenSize() {
-        Screen::width = oldW;
-        Screen::height = oldH;
-    }
-    int oldW, oldH;
-};
 
 // A canvas with a "Jump" button at (900, 300), then a joystick whose zone is the lower half of the screen.
 // The button comes first in the hierarchy, behind the zone, and still takes its presses.

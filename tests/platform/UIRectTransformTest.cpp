@@ -2,25 +2,14 @@
 
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "support/ScreenSize.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 using namespace wy;
+using wy::test::ScreenSize;
 
 namespace {
-
-// Screen size is global; every test leaves it as it found it.
-struct ScreenSize {
-    ScreenSize(int w, int h) : oldW(Screen::width), oldH(Screen::height) {
-        Screen::width = w;
-        Screen::height = h;
-    }
-    ~ScreenSize() {
-        Screen::width = oldW;
-        Screen::height = oldH;
-    }
-    int oldW, oldH;
-};
 
 void ExpectRect(const UIRect& r, Vec2 min, Vec2 size, const std::string& what) {
     EXPECT_FLOAT_EQ(r.min.x, min.x) << what;
