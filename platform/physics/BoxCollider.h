@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/content/Reflection.h"
+#include "platform/physics/Collider.h"
+
+namespace wy {
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1.f};
+
+    ColliderShape LocalShape() const override;
+
+    WY_COMPONENT(BoxCollider, 0, isTrigger, center, size)
+};
+
+}  // namespace wy

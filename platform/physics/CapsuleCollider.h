@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/content/Reflection.h"
+#include "platform/physics/Collider.h"
+
+namespace wy {
+
+enum class CapsuleDirection { X, Y, Z };
+WY_ENUM(CapsuleDirection, X, Y, Z)
+
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.f;  // end to end, caps included
+    CapsuleDirection direction = CapsuleDirection::Y;
+
+    ColliderShape LocalShape() const override;
+
+    WY_COMPONENT(CapsuleCollider, 0, isTrigger, center, radius, height, direction)
+};
+
+}  // namespace wy

@@ -1,0 +1,116 @@
+#pragma once
+// The Bullet side of the physics components; only the physics folder's sources include this.
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace wy::physics {
+
+inline btVector3 ToBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 ToVec(const btVector3& v) {
+    return Vec3(float(v.x()), float(v.y()), float(v.z()));
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat ToQuat(const btQuaternion& q) {
+    return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
+}
+inline btTransform ToBt(const Vec3& p, const Quat& q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+// Bullet reads a kinematic body's target from here at the start of each step.
+struct PoseState final : btMotionState {
+    btTransform pose = btTransform::getIdentity();
+    void getWorldTransform(btTransform& out) const override { out = pose; }
+    void setWorldTransform(const btTransform& in) override { pose = in; }
+};
+
+struct BodyEntry;
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    uint64_t id = 0;      // the component's creation index: the stable order of pairs
+    uint64_t serial = 0;  // this registration; a re-enabled collider is a new participant
+    std::unique_ptr<btCollisionShape> shape;
+    ColliderShape localShape;  // as last built
+    Vec3 builtScale{1.f};
+    Vec3 appliedCenter{0.f};
+    bool trigger = false;
+    btCollisionObject query;                          // in the query world: events and scene queries
+    std::unique_ptr<btCollisionObject> staticObject;  // a solid collider with no rigidbody
+    BodyEntry* body = nullptr;
+    int childIndex = -1;                             // in the body's compound, when it has one
+    btTransform pose = btTransform::getIdentity();   // the shape's world pose
+    btTransform local = btTransform::getIdentity();  // relative to the body's transform
+    btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};    // tight, for rejecting candidates
+    Mat4 seenMatrix{0.f};
+    std::vector<const Transform*> chain;  // parents up to the body's object (or the root when static)
+    bool orphan = false;                  // its body went without hooks: resolve again at the next sync
+    uint64_t changedStep = 0;
+    size_t index = 0;  // in PhysicsWorld::colliders_
+    int pairCount = 0;
+};
+
+struct BodyEntry {
+    Rigidbody* rb = nullptr;
+    uint64_t id = 0;
+    PoseState motion;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderEntry*> colliders;  // attached, by id
+    Vec3 com{0.f};                          // Bullet's origin in the body's frame (centre of mass)
+    bool kinematic = true;
+    float mass = 1.f, drag = 0.f, angularDrag = 0.f;
+    bool useGravity = true;
+    bool inWorld = false;
+    bool leaving = false;
+    bool needsRebuild = false;  // lost a collider without hooks; rebuilt at the next sync
+    Mat4 seenMatrix{0.f};
+    std::optional<Vec3> movePosition;
+    std::optional<Quat> moveRotation;
+    bool moved = false;  // MovePosition/Rotation applied this step: write the transform after it
+    btTransform lastWritten = btTransform::getIdentity();
+    btVector3 impactVelocity{0, 0, 0}, impactAngular{0, 0, 0};  // at the start of the step
+    size_t index = 0;
+};
+
+// A pair of colliders overlapping now; `a` has the lower id.
+struct ActivePair {
+    ColliderEntry* a = nullptr;
+    ColliderEntry* b = nullptr;
+    bool trigger = false;
+    uint8_t contactCount = 0;
+    std::array<ContactPoint, 4> contacts{};  // normals point from b towards a
+    Vec3 relativeVelocity{0.f};              // a's minus b's
+    uint64_t lo() const { return a->id; }
+    uint64_t hi() const { return b->id; }
+};
+
+// One event of a step, kept by value so handlers can change the world while the rest are delivered.
+struct PairEvent {
+    enum class Kind : uint8_t { Enter, Stay, Exit };
+    Kind kind = Kind::Enter;
+    bool trigger = false;
+    Ref<Collider> a, b;
+    uint64_t serialA = 0, serialB = 0;
+    Ref<Rigidbody> bodyA, bodyB;
+    uint32_t firstContact = 0;  // in the step's shared contact list
+    uint8_t contactCount = 0;
+    Vec3 relativeVelocity{0.f};
+};
+
+}  // namespace wy::physics

@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsQuery.h"
+#include "platform/scene/Scene.h"
+
+class btCollisionObject;
+
+namespace wy {
+
+class Collider;
+class Rigidbody;
+namespace physics {
+struct ColliderEntry;
+struct BodyEntry;
+struct Backend;
+struct ActivePair;
+struct PairEvent;
+}  // namespace physics
+
+// The scene's physics: reached with scene.Service<PhysicsWorld>(), made by the first collider or body.
+// Each step it reads the transforms, simulates, writes dynamic bodies back and then delivers trigger and
+// collision events for every pair that overlaps (shapes interpenetrating; flush faces only touch).
+class PhysicsWorld final : public SceneService, public PhysicsStepper {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    void Step(float fixedDeltaTime) override;
+
+    Vec3 gravity() const { return gravity_; }
+    void SetGravity(const Vec3& gravity);
+
+    // Queries see the world as of the last step, plus colliders added since; SyncTransforms() (or
+    // autoSyncTransforms) also brings in transforms moved since the step.
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity(), const QueryFilter& filter = {});
+    std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, const QueryFilter& filter = {});
+    std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                      const Quat& rotation = Quat(1, 0, 0, 0),
+                                      const QueryFilter& filter = {});
+    void SyncTransforms();
+    bool autoSyncTransforms = false;
+
+    // What the last step cost, for benchmarks and the debug overlay.
+    struct StepStats {
+        double syncMs = 0, simulateMs = 0, writeBackMs = 0, contactsMs = 0, deliverMs = 0;
+        int pairTests = 0;    // narrow-phase tests run
+        int activePairs = 0;  // pairs overlapping after the step
+        int awakeBodies = 0;
+    };
+    const StepStats& lastStep() const { return stats_; }
+    size_t colliderCount() const { return colliders_.size(); }
+    size_t bodyCount() const { return bodies_.size(); }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+
+    void Register(Collider& collider);
+    void Unregister(Collider& collider, bool hooksRan);
+    void Register(Rigidbody& body);
+    void Unregister(Rigidbody& body, bool hooksRan);
+
+    // Reading the scene.
+    void SyncBody(physics::BodyEntry& body);
+    void SyncCollider(physics::ColliderEntry& entry);
+    void SyncFresh();
+    physics::BodyEntry* ResolveBody(physics::ColliderEntry& entry);
+    bool ChainIntact(const physics::ColliderEntry& entry) const;
+    void Reattach(physics::ColliderEntry& entry);
+    void Attach(physics::ColliderEntry& entry);
+    void Detach(physics::ColliderEntry& entry);
+    void RebuildShape(physics::ColliderEntry& entry, const Vec3& lossyScale);
+    void UpdatePose(physics::ColliderEntry& entry, bool refreshLocal);
+    void RefreshLocal(physics::ColliderEntry& entry);
+    void RebuildBody(physics::BodyEntry& body);
+    void ApplyBodyMode(physics::BodyEntry& body);
+    void ApplyDamping(physics::BodyEntry& body);
+    void TeleportBody(physics::BodyEntry& body);
+    void WakeAround(const btCollisionObject& object);
+    void MarkChanged(physics::ColliderEntry& entry);
+
+    // After the step.
+    void WriteBack();
+    void UpdatePairs();
+    void Deliver();
+
+    Scene& scene_;
+    std::unique_ptr<physics::Backend> backend_;
+    Vec3 gravity_{0.f, -9.81f, 0.f};
+    std::vector<std::unique_ptr<physics::ColliderEntry>> colliders_;  // registration order
+    std::vector<std::unique_ptr<physics::BodyEntry>> bodies_;
+    std::vector<physics::ColliderEntry*> changed_;  // since the last event pass
+    std::vector<physics::ColliderEntry*> fresh_;    // registered since the last sync
+    std::vector<physics::BodyEntry*> freshBodies_;
+    std::vector<physics::ActivePair> pairs_;  // overlapping, sorted by stable ids
+    std::vector<physics::PairEvent> events_;
+    std::vector<ContactPoint> eventContacts_;
+    uint64_t stepIndex_ = 1;  // the step the next event pass belongs to
+    uint64_t nextSerial_ = 1;
+    uint64_t departures_ =
+        0;  // colliders and bodies that left the world; events recheck their pair after one
+    bool delivering_ = false;
+    StepStats stats_;
+};
+
+}  // namespace wy

@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/content/Reflection.h"
+#include "platform/physics/Collider.h"
+
+namespace wy {
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+
+    ColliderShape LocalShape() const override;
+
+    WY_COMPONENT(SphereCollider, 0, isTrigger, center, radius)
+};
+
+}  // namespace wy
