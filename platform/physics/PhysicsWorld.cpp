@@ -99,7 +99,7 @@ bool Eligible(const ColliderEntry& a, const ColliderEntry& b) {
 }
 
 bool Gone(const ColliderEntry& e) {
-    return e.collider->gameObject()->markedForDestroy();
+    return e.collider->markedForDestroy();
 }
 
 bool Accepts(const ColliderEntry& e, const QueryFilter& filter) {
@@ -940,8 +940,7 @@ void PhysicsWorld::Deliver() {
                 checkedAt = departures_;
             }
             // Nothing left the world since the check, so both pointers are still good.
-            return !ev.a.get()->gameObject()->markedForDestroy() &&
-                   !ev.b.get()->gameObject()->markedForDestroy();
+            return !ev.a.get()->markedForDestroy() && !ev.b.get()->markedForDestroy();
         };
         for (int side = 0; side < 2; ++side) {
             if (!stillThere()) break;

@@ -45,6 +45,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Destroyed this frame, itself or with its object; it goes at the end of the frame.
+    bool markedForDestroy() const { return markedForDestroy_; }
     int executionOrder() const { return executionOrder_; }
     uint64_t creationIndex() const { return creationIndex_; }
 

@@ -258,6 +258,7 @@ TEST_F(PhysicsEvents, DisabledDeactivatedOrDestroyedCollidersDropPairsWithoutExi
          [](Scene&, Collider* c) { c->transform()->parent()->gameObject()->SetActive(false); },
          [](Scene&, Collider* c) { c->transform()->parent()->gameObject()->SetActive(true); }},
         {"object destroyed", [](Scene& s, Collider* c) { s.Destroy(c->gameObject()); }, nullptr},
+        {"collider destroyed alone", [](Scene& s, Collider* c) { s.Destroy(c); }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,6 +352,7 @@ TEST_F(PhysicsEvents, HandlersMayDestroyOrDisableWhatTheyMeet) {
         {"destroy the other object", [](Scene& s, Collider& o) { s.Destroy(o.gameObject()); }},
         {"disable the other collider", [](Scene&, Collider& o) { o.SetEnabled(false); }},
         {"deactivate the other object", [](Scene&, Collider& o) { o.gameObject()->SetActive(false); }},
+        {"destroy the other collider alone", [](Scene& s, Collider& o) { s.Destroy(&o); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
