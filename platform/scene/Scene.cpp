@@ -312,13 +312,15 @@ GameObject* TreeBuild::CreateObject(std::string name, Transform* parent) {
 void TreeBuild::Finish() {
     if (finished_) return;
     finished_ = true;
-    for (GameObject* o : objects_) o->underConstruction_ = false;
-    std::vector<GameObject*> ignored;
+    // The built trees' roots hang under live objects (or nothing); their activity is settled from there.
+    std::vector<GameObject*> roots;
     for (GameObject* o : objects_) {
         Transform* parent = o->transform_->parent_;
-        bool rootOfBuild = !parent || std::find(objects_.begin(), objects_.end(), parent->gameObject()) == objects_.end();
-        if (rootOfBuild) scene_.RefreshActiveInHierarchy(o, ignored);
+        if (!parent || !parent->gameObject()->underConstruction_) roots.push_back(o);
     }
+    for (GameObject* o : objects_) o->underConstruction_ = false;
+    std::vector<GameObject*> ignored;
+    for (GameObject* root : roots) scene_.RefreshActiveInHierarchy(root, ignored);
     scene_.WakeTree(objects_);
 }
 

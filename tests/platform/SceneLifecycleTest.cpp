@@ -172,6 +172,23 @@ TEST_F(CallLog, InactiveObjectWakesOnFirstActivationAndDisabledComponentGetsNoHo
     EXPECT_EQ(Take(), (V{"O.OnEnable", "O.Start", "O.Update", "O.LateUpdate"}));
 }
 
+TEST_F(CallLog, ATreeBuiltUnderAnInactiveParentWaitsForItsActivation) {
+    Scene scene;
+    GameObject* holder = scene.CreateObject("Holder");
+    holder->SetActive(false);
+    {
+        TreeBuild build(scene);
+        GameObject* top = build.CreateObject("Top", holder->transform());
+        top->AddComponent<Recorder>();
+        build.CreateObject("Leaf", top->transform())->AddComponent<Recorder>();
+        build.Finish();
+        EXPECT_FALSE(top->activeInHierarchy());
+    }
+    EXPECT_TRUE(Take().empty());
+    holder->SetActive(true);
+    EXPECT_EQ(Take(), (V{"Top.Awake", "Leaf.Awake", "Top.OnEnable", "Leaf.OnEnable"}));
+}
+
 class Ticker : public Component {
 public:
     int ticks = 0;
