@@ -9,7 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Journal.h"
-#include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/JoystickGesture.h"
 #include "platform/ui/UIEventSystem.h"
 
 namespace wy::app {
@@ -20,10 +20,6 @@ namespace {
 
 json Error(std::string message) { return json{{"error", std::move(message)}}; }
 json Ok() { return json{{"ok", true}}; }
-
-// Where the console's joystick gesture puts its finger down when the scene has no joystick to ask.
-constexpr Vec2 kFallbackJoystickAnchor{540.f, 480.f};
-constexpr float kFallbackJoystickRadius = 150.f;
 
 std::optional<double> ParseNumber(const std::string& text) {
     double v = 0;
@@ -160,7 +156,7 @@ json Console::Pointer(const Args& a) {
     }
     if (a.size() == 2 && a[1] == "up") {
         Input::InjectPointerUp();
-        joystickHeld_ = false;
+        joystick_.Forget();
         return Ok();
     }
     return Error("usage: pointer down X Y | pointer move X Y | pointer up");
@@ -168,22 +164,13 @@ json Console::Pointer(const Args& a) {
 
 json Console::Joystick(const Args& a) {
     if (a.size() == 2 && a[1] == "release") {
-        if (joystickHeld_) Input::InjectPointerUp();
-        joystickHeld_ = false;
+        joystick_.Release();
         return Ok();
     }
     if (a.size() != 3) return Error("usage: joystick X Y (each in -1..1) | joystick release");
     auto x = ParseNumber(a[1]), y = ParseNumber(a[2]);
     if (!x || !y || std::abs(*x) > 1 || std::abs(*y) > 1) return Error("joystick: X and Y must be numbers in -1..1");
-    // A finger goes down at the anchor and drags, as a player's thumb would.
-    if (!joystickHeld_) {
-        joystickAnchor_ = FloatingJoystick::FingerAnchor(session_.scene()).value_or(kFallbackJoystickAnchor);
-        Input::InjectPointerDown(joystickAnchor_);
-        joystickHeld_ = true;
-    }
-    float radius = FloatingJoystick::RadiusPixels(session_.scene());
-    if (radius <= 0.f) radius = kFallbackJoystickRadius;
-    Input::InjectPointerMove(joystickAnchor_ + Vec2(float(*x), float(*y)) * radius);
+    joystick_.Drag(float(*x), float(*y));
     return Ok();
 }
 

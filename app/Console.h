@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameSession.h"
+#include "platform/ui/JoystickGesture.h"
 
 namespace wy::app {
 
@@ -13,7 +14,7 @@ namespace wy::app {
 // {"error": ...} and changes nothing.
 class Console {
 public:
-    explicit Console(GameSession& session) : session_(session) {}
+    explicit Console(GameSession& session) : session_(session), joystick_(session.scene()) {}
 
     nlohmann::json Execute(const std::string& line);
     bool quitRequested() const { return quit_; }
@@ -35,8 +36,7 @@ private:
 
     GameSession& session_;
     bool quit_ = false;
-    bool joystickHeld_ = false;
-    Vec2 joystickAnchor_{0.f};
+    JoystickGesture joystick_;
 };
 
 // Splits a command line into words; "double quotes" keep spaces inside one word.

@@ -38,9 +38,12 @@ void Apply(State& s, const InputEvent& e) {
         case InputEvent::Kind::PointerDown: {
             if (Touch* t = FindTouch(s, e.fingerId)) {
                 t->position = e.position;
-                if (t->phase == Touch::Phase::Ended) t->phase = Touch::Phase::Began;  // lifted and down again
+                if (t->phase == Touch::Phase::Ended) {  // lifted and down again
+                    t->phase = Touch::Phase::Began;
+                    t->pressPosition = e.position;
+                }
             } else {
-                s.touches.push_back({e.fingerId, e.position, Touch::Phase::Began});
+                s.touches.push_back({e.fingerId, e.position, e.position, Touch::Phase::Began});
             }
             if (!s.primaryHeld) {
                 s.primaryHeld = true;

@@ -21,6 +21,7 @@ std::string_view KeyName(Key key);
 struct Touch {
     int fingerId = 0;
     Vec2 position{0.f};
+    Vec2 pressPosition{0.f};  // where it went down: a press and a drag may arrive in one frame
     enum class Phase { Began, Moved, Stationary, Ended } phase = Phase::Began;
 };
 

@@ -148,7 +148,8 @@ void UIEventSystem::Dispatch() {
             // A finger already down before this system saw it stays nobody's.
             bool fresh = t.phase == Touch::Phase::Began || t.phase == Touch::Phase::Ended;
             if (fresh) {
-                Begin(*press, t.position);
+                Begin(*press, t.pressPosition);
+                if (t.position != t.pressPosition) Move(*press, t.position);
                 if (!primaryActive_) {
                     primaryActive_ = true;
                     primaryFinger_ = t.fingerId;
