@@ -155,7 +155,7 @@ TEST(AnalyticsRouting, GameEventsReachTheSocialAndAttributionSdks) {
         wy::Journal::Find("social", "LogAppEvent")[0]["args"]["params"]["doubleMoney"].is_number_integer());
 }
 
-TEST(AnalyticsRouting, DesignAndProgressionEventsGoStraightToGameAnalytics) {
+TEST(AnalyticsRouting, DesignAndProgressionEventsGoStraightToTheAnalyticsSdk) {
     KitScene s;
     s.RunUntil([&] { return s.SocialReady(); });
     Analytics::SendDesignEvent("BuildAreaCompleted:2:Plaza");
