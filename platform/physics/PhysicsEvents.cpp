@@ -1,0 +1,201 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/scene/GameObject.h"
+
+namespace wy {
+namespace physics {
+namespace {
+
+bool Eligible(const ColliderEntry& a, const ColliderEntry& b) {
+    if (!a.body && !b.body) return false;
+    return a.body != b.body;
+}
+
+bool Gone(const ColliderEntry& e) {
+    return e.collider->markedForDestroy();
+}
+
+}  // namespace
+}  // namespace physics
+
+using namespace physics;
+
+// ---- pairs and events -----------------------------------------------------------------------------
+
+void PhysicsWorld::UpdatePairs() {
+    Backend& be = *backend_;
+    std::sort(changed_.begin(), changed_.end(),
+              [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+    be.found.clear();
+    for (ColliderEntry* c : changed_) {
+        if (Gone(*c)) continue;
+        be.Candidates(c->aabbMin, c->aabbMax);
+        for (ColliderEntry* d : be.candidates) {
+            if (d == c) continue;
+            if (d->changedStep == stepIndex_ && d->id < c->id) continue;  // d's own pass tested this pair
+            if (!Eligible(*c, *d) || Gone(*d)) continue;
+            if (!TightOverlap(c->aabbMin, c->aabbMax, d->aabbMin, d->aabbMax)) continue;
+            ActivePair p;
+            p.a = c->id < d->id ? c : d;
+            p.b = c->id < d->id ? d : c;
+            p.trigger = c->trigger || d->trigger;
+            PairProbe probe(&p.a->query, p.trigger ? nullptr : &p.contacts);
+            be.query.contactPairTest(&p.a->query, &p.b->query, probe);
+            ++stats_.pairTests;
+            if (!probe.overlap) continue;
+            p.contactCount = uint8_t(probe.count);
+            if (!p.trigger && p.contactCount > 0) {
+                Vec3 at = p.contacts[0].point;
+                auto velocityAt = [&at](const ColliderEntry& e) {
+                    if (!e.body) return Vec3(0.f);
+                    const BodyEntry& b = *e.body;
+                    Vec3 arm = at - ToVec(b.body->getCenterOfMassPosition());
+                    return ToVec(b.impactVelocity) + glm::cross(ToVec(b.impactAngular), arm);
+                };
+                p.relativeVelocity = velocityAt(*p.a) - velocityAt(*p.b);
+            }
+            be.found.push_back(p);
+        }
+    }
+    auto before = [](const ActivePair& x, const ActivePair& y) {
+        return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
+    };
+    // Sort small keys, then lay the pairs out once in that order.
+    be.keys.clear();
+    for (size_t k = 0; k < be.found.size(); ++k)
+        be.keys.push_back({be.found[k].lo(), be.found[k].hi(), uint32_t(k)});
+    std::sort(be.keys.begin(), be.keys.end(), [](const Backend::Key& x, const Backend::Key& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+    });
+    be.sortedFound.clear();
+    for (const Backend::Key& k : be.keys) be.sortedFound.push_back(be.found[k.index]);
+    be.found.swap(be.sortedFound);
+
+    events_.clear();
+    eventContacts_.clear();
+    auto emit = [this](PairEvent::Kind kind, const ActivePair& p) {
+        PairEvent& ev = events_.emplace_back();
+        ev.kind = kind;
+        ev.trigger = p.trigger;
+        ev.a = p.a->collider;
+        ev.b = p.b->collider;
+        ev.serialA = p.a->serial;
+        ev.serialB = p.b->serial;
+        ev.bodyA = p.a->body ? p.a->body->rb : nullptr;
+        ev.bodyB = p.b->body ? p.b->body->rb : nullptr;
+        if (kind != PairEvent::Kind::Exit && !p.trigger) {
+            ev.firstContact = uint32_t(eventContacts_.size());
+            ev.contactCount = p.contactCount;
+            eventContacts_.insert(eventContacts_.end(), p.contacts.begin(),
+                                  p.contacts.begin() + p.contactCount);
+            ev.relativeVelocity = p.relativeVelocity;
+        }
+    };
+    be.merged.clear();
+    size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < be.found.size()) {
+        bool takeOld = j == be.found.size() || (i < pairs_.size() && before(pairs_[i], be.found[j]));
+        bool takeNew = i == pairs_.size() || (j < be.found.size() && before(be.found[j], pairs_[i]));
+        if (takeOld) {
+            ActivePair& p = pairs_[i++];
+            if (Gone(*p.a) || Gone(*p.b)) {
+                --p.a->pairCount;
+                --p.b->pairCount;
+                continue;
+            }
+            if (p.a->changedStep != stepIndex_ && p.b->changedStep != stepIndex_) {
+                be.merged.push_back(p);  // neither moved nor changed: the last test still holds
+                emit(PairEvent::Kind::Stay, p);
+                continue;
+            }
+            emit(PairEvent::Kind::Exit, p);
+            --p.a->pairCount;
+            --p.b->pairCount;
+        } else if (takeNew) {
+            ActivePair& p = be.found[j++];
+            ++p.a->pairCount;
+            ++p.b->pairCount;
+            be.merged.push_back(p);
+            emit(PairEvent::Kind::Enter, p);
+        } else {
+            ActivePair& old = pairs_[i++];
+            ActivePair& now = be.found[j++];
+            if (old.trigger != now.trigger) {
+                emit(PairEvent::Kind::Exit, old);
+                emit(PairEvent::Kind::Enter, now);
+            } else {
+                emit(PairEvent::Kind::Stay, now);
+            }
+            be.merged.push_back(now);
+        }
+    }
+    pairs_.swap(be.merged);
+    changed_.clear();
+    ++stepIndex_;
+}
+
+void PhysicsWorld::Deliver() {
+    delivering_ = true;
+    Collision collision;
+    std::vector<Ref<Component>> targets;
+    for (size_t n = 0; n < events_.size(); ++n) {
+        const PairEvent& ev = events_[n];
+        // Handlers may destroy, disable or deactivate anything: the pair goes once either collider has.
+        uint64_t checkedAt = departures_ - 1;
+        auto stillThere = [&]() {
+            if (departures_ != checkedAt) {
+                for (int k = 0; k < 2; ++k) {
+                    Collider* c = (k == 0 ? ev.a : ev.b).get();
+                    if (!c || !c->entry_ || c->entry_->serial != (k == 0 ? ev.serialA : ev.serialB))
+                        return false;
+                }
+                checkedAt = departures_;
+            }
+            // Nothing left the world since the check, so both pointers are still good.
+            return !ev.a.get()->markedForDestroy() && !ev.b.get()->markedForDestroy();
+        };
+        for (int side = 0; side < 2; ++side) {
+            if (!stillThere()) break;
+            Collider* self = side == 0 ? ev.a.get() : ev.b.get();
+            Collider* other = side == 0 ? ev.b.get() : ev.a.get();
+            const Ref<Rigidbody>& selfBody = side == 0 ? ev.bodyA : ev.bodyB;
+            targets.clear();
+            for (auto& c : self->gameObject()->components()) targets.emplace_back(c.get());
+            if (Rigidbody* rb = selfBody.get(); rb && rb->gameObject() != self->gameObject())
+                for (auto& c : rb->gameObject()->components()) targets.emplace_back(c.get());
+            if (!ev.trigger) {
+                float sign = side == 0 ? 1.f : -1.f;
+                collision.collider = other;
+                collision.rigidbody = side == 0 ? ev.bodyB : ev.bodyA;
+                collision.thisCollider = self;
+                collision.relativeVelocity = ev.relativeVelocity * sign;
+                collision.contacts.assign(eventContacts_.begin() + ev.firstContact,
+                                          eventContacts_.begin() + ev.firstContact + ev.contactCount);
+                for (ContactPoint& cp : collision.contacts) cp.normal *= sign;
+            }
+            for (const Ref<Component>& target : targets) {
+                if (!stillThere()) break;
+                Component* c = target.get();
+                if (!c || !c->isActiveAndEnabled()) continue;
+                switch (ev.kind) {
+                    case PairEvent::Kind::Enter:
+                        ev.trigger ? c->OnTriggerEnter(*other) : c->OnCollisionEnter(collision);
+                        break;
+                    case PairEvent::Kind::Stay:
+                        ev.trigger ? c->OnTriggerStay(*other) : c->OnCollisionStay(collision);
+                        break;
+                    case PairEvent::Kind::Exit:
+                        ev.trigger ? c->OnTriggerExit(*other) : c->OnCollisionExit(collision);
+                        break;
+                }
+            }
+        }
+    }
+    events_.clear();
+    delivering_ = false;
+}
+
+}  // namespace wy

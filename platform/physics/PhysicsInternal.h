@@ -1,0 +1,170 @@
+#pragma once
+// What PhysicsWorld's sources share: the Bullet worlds and the helpers more than one of them uses.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/PhysicsEntries.h"
+#include "platform/scene/Transform.h"
+
+namespace wy::physics {
+
+// Resting contacts settle this deep, so a body lying on another reads as overlapping every step.
+inline constexpr float kLinearSlop = 0.005f;
+// Bullet rounds box edges by the margin in its distance tests; a small one keeps overlaps near exact.
+inline constexpr float kBoxMargin = 0.001f;
+inline constexpr float kMinExtent = 1e-4f;
+// Flush faces come out of the distance test a few 1e-8 either side of zero; closer than this is touching.
+inline constexpr float kTouching = 1e-5f;
+
+// Only what the solver needs: a dynamic body against another solid.
+struct SimFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+        return a->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE &&
+               b->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE;
+    }
+};
+
+// The query world keeps no pairs: the event pass asks its tree for candidates itself.
+struct NoPairs final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return false; }
+};
+
+inline ColliderEntry* EntryOf(const btCollisionObject* object) {
+    return static_cast<ColliderEntry*>(object->getUserPointer());
+}
+
+struct CandidateCollector final : btBroadphaseAabbCallback {
+    std::vector<ColliderEntry*>& out;
+    explicit CandidateCollector(std::vector<ColliderEntry*>& o) : out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+        return true;
+    }
+};
+
+// Collects the interpenetrating points of one pair; `a` decides which way the normals face.
+struct PairProbe final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* a;
+    std::array<ContactPoint, 4>* out;
+    int count = 0;
+    bool overlap = false;
+    PairProbe(const btCollisionObject* first, std::array<ContactPoint, 4>* points) : a(first), out(points) {}
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (!(cp.getDistance() < -kTouching)) return 0;
+        overlap = true;
+        if (out && count < int(out->size())) {
+            Vec3 normal = ToVec(cp.m_normalWorldOnB);
+            if (w0->getCollisionObject() != a) normal = -normal;
+            Vec3 point = (ToVec(cp.getPositionWorldOnA()) + ToVec(cp.getPositionWorldOnB())) * 0.5f;
+            (*out)[size_t(count++)] = {point, normal, float(cp.getDistance())};
+        }
+        return 0;
+    }
+};
+
+inline bool TightOverlap(const btVector3& amin, const btVector3& amax, const btVector3& bmin,
+                         const btVector3& bmax) {
+    return amin.x() <= bmax.x() && bmin.x() <= amax.x() && amin.y() <= bmax.y() && bmin.y() <= amax.y() &&
+           amin.z() <= bmax.z() && bmin.z() <= amax.z();
+}
+
+inline btTransform ColliderPose(const Collider& c) {
+    const Transform* t = c.transform();
+    return ToBt(t->TransformPoint(c.center), t->rotation());
+}
+
+inline btTransform TransformFrame(const Transform& t) {
+    return ToBt(t.position(), t.rotation());
+}
+
+inline btTransform Offset(const Vec3& v) {
+    return btTransform(btQuaternion::getIdentity(), ToBt(v));
+}
+
+inline std::unique_ptr<btBoxShape> MakeBox(const Vec3& halfExtents) {
+    Vec3 h = glm::max(glm::abs(halfExtents), Vec3(kMinExtent));
+    auto box = std::make_unique<btBoxShape>(ToBt(h));
+    box->setMargin(std::min(kBoxMargin, 0.5f * std::min({h.x, h.y, h.z})));
+    return box;
+}
+
+inline std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, const Vec3& scale) {
+    Vec3 a = glm::abs(scale);
+    switch (s.kind) {
+        case ColliderShape::Kind::Box:
+            return MakeBox(s.size * a * 0.5f);
+        case ColliderShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(
+                std::max(std::abs(s.size.x) * std::max({a.x, a.y, a.z}), kMinExtent));
+        case ColliderShape::Kind::Capsule: {
+            int axis = std::clamp(s.axis, 0, 2);
+            float across = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
+            float r = std::max(std::abs(s.size.x) * across, kMinExtent);
+            float cylinder = std::max(0.f, std::abs(s.size.y) * a[axis] - 2.f * r);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            return std::make_unique<btCapsuleShape>(r, cylinder);
+        }
+    }
+    return MakeBox(Vec3(0.5f));
+}
+
+// One dynamics world for simulation, and one collision world holding every collider once (triggers too)
+// for exact pair tests, rays and overlaps.
+struct Backend {
+    btDefaultCollisionConfiguration simConfig, queryConfig;
+    btCollisionDispatcher simDispatcher{&simConfig}, queryDispatcher{&queryConfig};
+    btDbvtBroadphase simBroadphase, queryBroadphase;
+    btSequentialImpulseConstraintSolver solver;
+    SimFilter simFilter;
+    NoPairs noPairs;
+    btDiscreteDynamicsWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
+    btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
+    btEmptyShape empty;
+    std::vector<ColliderEntry*> candidates;
+    std::vector<ActivePair> found, sortedFound, merged;
+    struct Key {
+        uint64_t lo, hi;
+        uint32_t index;
+    };
+    std::vector<Key> keys;
+
+    Backend() {
+        simBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&simFilter);
+        queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&noPairs);
+        queryBroadphase.m_deferedcollide = true;  // it never pairs, so inserting need not search
+        // Pair tests between boxes use Bullet's exact box-box detector: ten times faster than GJK with EPA,
+        // and without the margin rounding their edges.
+        queryDispatcher.registerClosestPointsCreateFunc(
+            BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+            queryConfig.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
+        sim.setForceUpdateAllAabbs(false);
+        sim.getSolverInfo().m_linearSlop = kLinearSlop;
+    }
+
+    void AddStatic(ColliderEntry& e) {
+        e.staticObject = std::make_unique<btCollisionObject>();
+        btCollisionObject& o = *e.staticObject;
+        o.setCollisionShape(e.shape.get());
+        o.setWorldTransform(e.pose);
+        o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        o.setUserPointer(&e);
+        sim.addCollisionObject(&o, btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        o.setActivationState(ISLAND_SLEEPING);  // only moved by the sync; keeps Bullet from touching it
+    }
+
+    void Candidates(const btVector3& min, const btVector3& max) {
+        candidates.clear();
+        CandidateCollector collect(candidates);
+        queryBroadphase.aabbTest(min, max, collect);
+    }
+};
+
+}  // namespace wy::physics
