@@ -70,33 +70,50 @@ bool NormalizeContentPath(std::string_view path, std::string& normalized, std::s
     return NormalizeRelativePath(path, "template", normalized, error);
 }
 
-bool LocateContentFile(const std::filesystem::path& root, const std::string& normalized,
-                       std::filesystem::path& file, std::string& error) {
+RootedPath ResolveUnderRoot(const std::filesystem::path& root, const std::string& relative,
+                            std::filesystem::path& file, std::string& detail) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path base = fs::weakly_canonical(root, ec);
     if (ec) {
-        error = "content root \"" + root.string() + "\" cannot be read: " + ec.message();
-        return false;
+        detail = "content root \"" + root.string() + "\" cannot be read: " + ec.message();
+        return RootedPath::RootUnreadable;
     }
-    fs::path candidate = fs::weakly_canonical(base / (normalized + ".json"), ec);
+    file = fs::weakly_canonical(base / relative, ec);
     if (ec) {
-        error = "template \"" + normalized + "\" cannot be read: " + ec.message();
-        return false;
+        detail = ec.message();
+        return RootedPath::Unreadable;
     }
-    auto [rootEnd, fileIt] = std::mismatch(base.begin(), base.end(), candidate.begin(), candidate.end());
+    auto [rootEnd, fileIt] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
     // A trailing empty step of the root ("dir/") matches anything.
     bool inside = rootEnd == base.end() || (std::next(rootEnd) == base.end() && rootEnd->empty());
-    if (!inside || fileIt == candidate.end()) {
-        error = "template \"" + normalized + "\" leads outside the content root (to \"" + candidate.string() + "\")";
-        return false;
+    if (!inside || fileIt == file.end()) return RootedPath::Outside;
+    if (!fs::is_regular_file(file, ec)) return RootedPath::Missing;
+    return RootedPath::Found;
+}
+
+bool LocateContentFile(const std::filesystem::path& root, const std::string& normalized,
+                       std::filesystem::path& file, std::string& error) {
+    std::filesystem::path candidate;
+    std::string detail;
+    switch (ResolveUnderRoot(root, normalized + ".json", candidate, detail)) {
+        case RootedPath::Found:
+            file = candidate;
+            return true;
+        case RootedPath::RootUnreadable:
+            error = detail;
+            return false;
+        case RootedPath::Unreadable:
+            error = "template \"" + normalized + "\" cannot be read: " + detail;
+            return false;
+        case RootedPath::Outside:
+            error = "template \"" + normalized + "\" leads outside the content root (to \"" + candidate.string() + "\")";
+            return false;
+        case RootedPath::Missing:
+            error = "template \"" + normalized + "\" does not exist (no " + normalized + ".json)";
+            return false;
     }
-    if (!fs::is_regular_file(candidate, ec)) {
-        error = "template \"" + normalized + "\" does not exist (no " + normalized + ".json)";
-        return false;
-    }
-    file = candidate;
-    return true;
+    return false;
 }
 
 }  // namespace wy::content

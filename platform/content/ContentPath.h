@@ -14,6 +14,12 @@ bool NormalizeRelativePath(std::string_view path, std::string_view what, std::st
 // "items/brick" or "items/brick.json" to "items/brick"; refuses absolute paths and "..".
 bool NormalizeContentPath(std::string_view path, std::string& normalized, std::string& error);
 
+// Where a relative path under the root leads, links included. `detail` explains RootUnreadable (whole)
+// and Unreadable (the system's reason); `file` is the resolved path whenever the root could be read.
+enum class RootedPath { Found, RootUnreadable, Unreadable, Outside, Missing };
+RootedPath ResolveUnderRoot(const std::filesystem::path& root, const std::string& relative,
+                            std::filesystem::path& file, std::string& detail);
+
 // The file a normalized content path names, if it is a regular file that stays inside the root
 // (symlinks included).
 bool LocateContentFile(const std::filesystem::path& root, const std::string& normalized,

@@ -37,27 +37,23 @@ bool FindAssetFile(std::string_view path, std::string& normalized, std::filesyst
             return true;
         }
     }
-    std::error_code ec;
-    fs::path base = fs::weakly_canonical(root, ec);
-    if (ec) {
-        error = "content root \"" + root.string() + "\" cannot be read: " + ec.message();
-        return false;
-    }
-    fs::path candidate = fs::weakly_canonical(base / normalized, ec);
-    if (ec) {
-        error = "asset \"" + normalized + "\" cannot be read: " + ec.message();
-        return false;
-    }
-    auto [rootEnd, fileIt] = std::mismatch(base.begin(), base.end(), candidate.begin(), candidate.end());
-    // A trailing empty step of the root ("dir/") matches anything.
-    bool inside = rootEnd == base.end() || (std::next(rootEnd) == base.end() && rootEnd->empty());
-    if (!inside || fileIt == candidate.end()) {
-        error = "asset \"" + normalized + "\" leads outside the content root";
-        return false;
-    }
-    if (!fs::is_regular_file(candidate, ec)) {
-        error = "asset \"" + normalized + "\" does not exist under the content root";
-        return false;
+    fs::path candidate;
+    std::string detail;
+    switch (content::ResolveUnderRoot(root, normalized, candidate, detail)) {
+        case content::RootedPath::Found:
+            break;
+        case content::RootedPath::RootUnreadable:
+            error = detail;
+            return false;
+        case content::RootedPath::Unreadable:
+            error = "asset \"" + normalized + "\" cannot be read: " + detail;
+            return false;
+        case content::RootedPath::Outside:
+            error = "asset \"" + normalized + "\" leads outside the content root";
+            return false;
+        case content::RootedPath::Missing:
+            error = "asset \"" + normalized + "\" does not exist under the content root";
+            return false;
     }
     file = candidate;
     std::lock_guard lock(found.mutex);
