@@ -231,12 +231,7 @@ json Console::Get(const Args& a) {
     }
     const TypeInfo* info = TypeRegistry::Find(type);
     if (!info) return Error("get: unknown component type '" + type + "'");
-    Component* component = nullptr;
-    for (auto& c : o->components())
-        if (TypeRegistry::Of(*c) == info) {
-            component = c.get();
-            break;
-        }
+    Component* component = TypeRegistry::FirstOfType(*o, info);
     if (!component) return Error("get: '" + a[1] + "' has no " + type);
     const FieldInfo* f = info->FindField(field);
     if (!f) return Error("get: " + type + " has no field '" + field + "'");
@@ -275,12 +270,7 @@ json Console::Set(const Args& a) {
     }
     const TypeInfo* info = TypeRegistry::Find(type);
     if (!info) return Error("set: unknown component type '" + type + "'");
-    Component* component = nullptr;
-    for (auto& c : o->components())
-        if (TypeRegistry::Of(*c) == info) {
-            component = c.get();
-            break;
-        }
+    Component* component = TypeRegistry::FirstOfType(*o, info);
     if (!component) return Error("set: '" + a[1] + "' has no " + type);
     const FieldInfo* f = info->FindField(field);
     if (!f) return Error("set: " + type + " has no field '" + field + "'");

@@ -22,7 +22,7 @@ public:
             Transform* mine = fileRoot ? fileRoot : object->transform();
             for (const TemplateOverride& o : node.overrides) {
                 Transform* target = object->transform()->Find(o.path);
-                Component* component = target ? FirstOfType(*target->gameObject(), o.type) : nullptr;
+                Component* component = target ? TypeRegistry::FirstOfType(*target->gameObject(), o.type) : nullptr;
                 for (const FieldValue& v : o.fields) {
                     if (component)
                         pending_.push_back({component, &v, mine, &file});
@@ -59,12 +59,6 @@ private:
         Transform* root;
         const Template* file;
     };
-
-    static Component* FirstOfType(const GameObject& object, const TypeInfo* type) {
-        for (auto& c : object.components())
-            if (TypeRegistry::Of(*c) == type) return c.get();
-        return nullptr;
-    }
 
     static void ApplyNodeKeys(const TemplateNode& node, GameObject* object) {
         if (node.name) object->name = *node.name;

@@ -116,6 +116,12 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
     return out;
 }
 
+Component* TypeRegistry::FirstOfType(const GameObject& object, const TypeInfo* type) {
+    for (auto& c : object.components())
+        if (Of(*c) == type) return c.get();
+    return nullptr;
+}
+
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
     for (const FieldInfo& f : fields_)
         if (f.name() == name) return &f;

@@ -89,6 +89,9 @@ public:
     static const TypeInfo* Of(const Component& component);  // by its dynamic type
     static std::vector<const TypeInfo*> All();                // by name
 
+    // The object's first component of exactly this registered type, or null.
+    static Component* FirstOfType(const GameObject& object, const TypeInfo* type);
+
     template <class T>
     static bool Register(const char* name);
 
