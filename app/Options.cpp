@@ -41,11 +41,23 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     if (!o.window.empty()) {
         int w = 0, h = 0;
         char x = 0;
-        if (std::sscanf(o.window.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 || w > 16384 ||
-            h > 16384) {
-            std::cerr << "wreckyard: --window wants WxH such as 540x960, not '" << o.window << "'\n";
+        int used = 0;
+        if (std::sscanf(o.window.c_str(), "%d%c%d%n", &w, &x, &h, &used) != 3 || size_t(used) != o.window.size() ||
+            x != 'x' || w < 64 || h < 64 || w > 16384 || h > 16384) {
+            std::cerr << "wreckyard: --window wants WxH such as 540x960 (64 to 16384 each), not '" << o.window
+                      << "'\n";
             return 2;
         }
+        o.windowWidth = w;
+        o.windowHeight = h;
+    }
+    if (o.screenshotAt && o.screenshot.empty()) {
+        std::cerr << "wreckyard: --at needs --screenshot FILE\n";
+        return 2;
+    }
+    if (!o.screenshot.empty() && (o.headless || o.console || o.checkContent || !o.bench.empty())) {
+        std::cerr << "wreckyard: --screenshot runs on its own; drop --headless, --console, --check-content and --bench\n";
+        return 2;
     }
     return std::nullopt;
 }

@@ -14,12 +14,14 @@ struct Options {
     std::string saveDir;
     std::string contentDir;
     std::string screenshot;
-    double screenshotAt = 0.0;
+    std::optional<double> screenshotAt;
     bool autoplay = false;
     bool checkContent = false;
     bool console = false;
     std::string bench;
     std::string window;
+    int windowWidth = 540;  // from --window
+    int windowHeight = 960;
     bool fullscreen = false;
 };
 

@@ -8,6 +8,8 @@
 
 #include "app/Console.h"
 #include "app/GameSession.h"
+#include "app/Screenshot.h"
+#include "app/WindowedMode.h"
 #include "platform/content/Assets.h"
 #include "platform/content/CheckContent.h"
 #include "platform/core/Log.h"
@@ -65,20 +67,16 @@ int BenchMode(GameSession& session, const Options& options) {
 
 int Run(const Options& options, const std::string& exe) {
     if (options.checkContent) return CheckContentMode(options, exe);
-    if (!options.screenshot.empty()) {
-        std::cerr << "wreckyard: --screenshot needs the renderer, which this build does not have yet\n";
-        return 2;
-    }
+    if (!options.screenshot.empty()) return RunScreenshot(options, exe);
     if (options.autoplay) {
         std::cerr << "wreckyard: --autoplay needs the game's scene, which this build does not have yet\n";
         return 2;
     }
+    if (!options.headless && !options.console && options.bench.empty()) return RunWindowed(options, exe);
     GameSession session;
     if (!session.Open(options, exe)) return session.exitCode();
     if (options.console) return RunConsole(session, std::cin, std::cout);
     if (!options.bench.empty()) return BenchMode(session, options);
-    if (!options.headless)
-        Log::Debug("wreckyard: this build has no window yet, so it runs headless (use --headless to say so)");
     return HeadlessMode(session, options);
 }
 

@@ -1,0 +1,79 @@
+#include "app/WindowedMode.h"
+
+#include <chrono>
+#include <iostream>
+#include <set>
+#include <thread>
+
+#include "app/GameSession.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/AdOverlay.h"
+#include "platform/render/gl/Renderer.h"
+#include "platform/services/AdService.h"
+#include "platform/window/Window.h"
+
+namespace wy::app {
+
+int RunWindowed(const Options& options, const std::string& exe) {
+    WindowSettings settings;
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+    settings.fullscreen = options.fullscreen;
+    std::string error;
+    auto window = Window::Open(settings, error);
+    if (!window) {
+        std::cerr << "wreckyard: cannot open the game window (" << error
+                  << "); run with --headless to play without one\n";
+        return 1;
+    }
+    Application::isHeadless = false;
+    GameSession session;
+    if (!session.Open(options, exe)) return session.exitCode();
+    window->UpdateScreen();
+    render::Renderer renderer;
+    if (!renderer.Init(error)) {
+        std::cerr << "wreckyard: the renderer cannot start (" << error << "); run with --headless to play without it\n";
+        return 1;
+    }
+
+    // While an ad covers the screen, presses go to it; a finger that began on it stays its own.
+    std::set<int> overlayFingers;
+    window->SetEventSink([&](const InputEvent& e) {
+        bool pointer = e.kind == InputEvent::Kind::PointerDown || e.kind == InputEvent::Kind::PointerMove ||
+                       e.kind == InputEvent::Kind::PointerUp;
+        if (pointer && overlayFingers.count(e.fingerId)) {
+            if (e.kind == InputEvent::Kind::PointerUp) overlayFingers.erase(e.fingerId);
+            return;
+        }
+        if (e.kind == InputEvent::Kind::PointerDown && render::PressAdOverlay(e.position)) {
+            overlayFingers.insert(e.fingerId);
+            return;
+        }
+        Input::Push(e);
+    });
+
+    Scene& scene = session.scene();
+    scene.SetRenderHook([&] { renderer.Render(scene, window->pixelWidth(), window->pixelHeight()); });
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    long frames = 0;
+    while (window->PollEvents()) {
+        auto start = Clock::now();
+        float dt = std::min(std::chrono::duration<float>(start - last).count(), 1.f / 3.f);
+        last = start;
+        scene.RunFrame(dt);
+        window->SwapBuffers();
+        ++frames;
+        if ((options.frames && frames >= *options.frames) || (options.seconds && Time::time() >= *options.seconds))
+            break;
+        int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
+        auto next = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        std::this_thread::sleep_until(next);
+    }
+    scene.SetRenderHook(nullptr);
+    Application::isHeadless = true;
+    return 0;
+}
+
+}  // namespace wy::app

@@ -1,0 +1,37 @@
+#include "platform/render/AdOverlay.h"
+
+#include "platform/services/AdService.h"
+#include "platform/ui/Canvas.h"
+
+namespace wy::render {
+
+UIRect AdCloseButtonRect() {
+    Vec2 size = Canvas::Size();
+    const float side = 140.f, margin = 48.f;
+    return {Vec2(size.x - margin - side, size.y - margin - side), Vec2(side)};
+}
+
+UIRect AdCardRect() {
+    Vec2 size = Canvas::Size();
+    Vec2 card(std::min(880.f, size.x - 80.f), 1000.f);
+    return {(size - card) * 0.5f, card};
+}
+
+UIRect BannerRect() {
+    return {Vec2(0.f), Vec2(Canvas::Size().x, 150.f)};
+}
+
+bool PressAdOverlay(Vec2 screenPoint) {
+    if (!AdService::Showing()) return false;
+    // The button is a little larger to the touch than it looks.
+    UIRect close = AdCloseButtonRect();
+    close.min -= Vec2(24.f);
+    close.size += Vec2(48.f);
+    if (close.Contains(Canvas::ScreenToCanvas(screenPoint)))
+        AdService::Close();
+    else
+        AdService::Click();
+    return true;
+}
+
+}  // namespace wy::render

@@ -1,0 +1,3 @@
+#pragma once
+// OpenGL ES 3.0 only, so the renderer also runs on WebGL2.
+#include <GLES3/gl3.h>

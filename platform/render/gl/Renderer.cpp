@@ -1,0 +1,478 @@
+#include "platform/render/gl/Renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/BlendShapeRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/render/gl/GpuMesh.h"
+#include "platform/render/gl/ResourceCache.h"
+#include "platform/render/gl/ShaderProgram.h"
+#include "platform/render/gl/Shaders.h"
+#include "platform/render/gl/UiPainter.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+
+namespace wy::render {
+namespace {
+
+constexpr int kShadowMapSize = 2048;
+const Color kNoCameraColor{0.53f, 0.75f, 0.92f, 1.f};
+
+// The frustum's six planes, normals inward, from a view-projection matrix.
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        Mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (Vec4& p : planes) p /= glm::length(Vec3(p));
+    }
+    bool Sees(Vec3 centre, float radius) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+struct BatchKey {
+    const gl::GpuMesh* mesh;
+    GLuint texture;
+    Vec4 uvTransform;
+    bool transparent;
+    bool receiveShadows;
+    bool operator<(const BatchKey& o) const {
+        return std::tie(transparent, mesh, texture, receiveShadows, uvTransform.x, uvTransform.y, uvTransform.z,
+                        uvTransform.w) < std::tie(o.transparent, o.mesh, o.texture, o.receiveShadows,
+                                                  o.uvTransform.x, o.uvTransform.y, o.uvTransform.z,
+                                                  o.uvTransform.w);
+    }
+};
+
+struct Batch {
+    BatchKey key;
+    std::vector<gl::InstanceData> instances;
+    float nearest = 0.f;  // transparent batches draw far to near
+    size_t offset = 0;
+};
+
+gl::InstanceData Instance(const Mat4& model, Color c) {
+    gl::InstanceData d;
+    std::memcpy(d.model, glm::value_ptr(model), sizeof d.model);
+    d.color[0] = c.r;
+    d.color[1] = c.g;
+    d.color[2] = c.b;
+    d.color[3] = c.a;
+    return d;
+}
+
+Vec3 ToVec3(Color c) {
+    return {c.r, c.g, c.b};
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    gl::ShaderProgram world, shadow, sky;
+    std::unique_ptr<gl::ResourceCache> resources;
+    std::unique_ptr<gl::UiPainter> ui;
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    GLuint shadowMap = 0, shadowFramebuffer = 0;
+    GLuint skyVao = 0;
+    RenderStats stats;
+
+    // Blend-shape renderers morph a mesh of their own, kept while they are drawn.
+    struct Morph {
+        std::unique_ptr<gl::GpuMesh> mesh;
+        std::vector<float> weights;
+        bool seen = false;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, Morph> morphs;
+
+    std::vector<Batch> cameraBatches, shadowBatches;
+    std::map<BatchKey, size_t> cameraIndex;
+    std::map<const gl::GpuMesh*, size_t> shadowIndex;
+
+    ~Impl() {
+        morphs.clear();
+        ui.reset();
+        resources.reset();
+        if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+        if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
+        if (shadowMap) glDeleteTextures(1, &shadowMap);
+        if (skyVao) glDeleteVertexArrays(1, &skyVao);
+    }
+
+    bool Init(std::string& error) {
+        if (!world.Build("world", gl::shaders::kWorldVertex, gl::shaders::kWorldFragment, error) ||
+            !shadow.Build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment, error) ||
+            !sky.Build("sky", gl::shaders::kSkyVertex, gl::shaders::kSkyFragment, error))
+            return false;
+        resources = std::make_unique<gl::ResourceCache>();
+        ui = std::make_unique<gl::UiPainter>(*resources);
+        if (!ui->Init(error)) return false;
+        glGenBuffers(1, &instanceBuffer);
+        glGenVertexArrays(1, &skyVao);
+
+        glGenTextures(1, &shadowMap);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            error = "the shadow map framebuffer is incomplete";
+            return false;
+        }
+        return true;
+    }
+
+    const gl::GpuMesh& MeshFor(MeshRenderer& r) {
+        const gl::GpuMesh& base = resources->Mesh(r.mesh.name);
+        auto* blend = dynamic_cast<BlendShapeRenderer*>(&r);
+        if (!blend || blend->blendShapes.empty()) return base;
+        const MeshGeometry& geometry = resources->Geometry(r.mesh.name);
+        std::vector<float> weights;
+        bool any = false;
+        for (const BlendShape& s : blend->blendShapes) {
+            weights.push_back(s.weight);
+            any |= s.weight > 0.f;
+        }
+        if (!any) return base;
+        Morph& m = morphs[{r.handle().index, r.handle().generation}];
+        m.seen = true;
+        if (m.mesh && m.weights == weights) return *m.mesh;
+        std::vector<MeshVertex> vertices = geometry.vertices;
+        for (const BlendShape& s : blend->blendShapes) {
+            int index = geometry.BlendShapeIndex(s.name);
+            if (index < 0) {
+                Log::ErrorOnce("renderer.blend " + r.mesh.name + "#" + s.name,
+                               "renderer: mesh \"" + r.mesh.name + "\" of \"" + r.transform()->Path() +
+                                   "\" has no blend shape \"" + s.name + "\"");
+                continue;
+            }
+            const auto& deltas = geometry.blendShapes[size_t(index)].deltas;
+            for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position += deltas[i] * (s.weight / 100.f);
+        }
+        if (!m.mesh) {
+            m.mesh = std::make_unique<gl::GpuMesh>();
+            MeshGeometry copy = geometry;
+            copy.vertices = vertices;
+            m.mesh->Upload(copy, true);
+        } else {
+            m.mesh->UpdateVertices(vertices);
+        }
+        m.weights = weights;
+        return *m.mesh;
+    }
+
+    void Collect(const RenderWorld& w, const Frustum& view, const Frustum* light, Vec3 cameraPosition) {
+        for (Batch& b : cameraBatches) b.instances.clear();
+        for (Batch& b : shadowBatches) b.instances.clear();
+        cameraBatches.clear();
+        shadowBatches.clear();
+        cameraIndex.clear();
+        shadowIndex.clear();
+        for (auto& [key, m] : morphs) m.seen = false;
+
+        for (const Ref<MeshRenderer>& ref : w.renderers()) {
+            MeshRenderer* r = ref.get();
+            if (!r || r->mesh.empty()) continue;
+            const Material* material = r->sharedMaterial();
+            Color color = material->color();
+            if (color.a <= 0.f) continue;
+            const gl::GpuMesh& mesh = MeshFor(*r);
+            const Mat4& model = r->transform()->localToWorldMatrix();
+            Vec3 centre = Vec3(model * Vec4(mesh.boundsCenter(), 1.f));
+            float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                    glm::length(Vec3(model[2]))});
+            float radius = mesh.boundsRadius() * scale;
+            gl::InstanceData instance = Instance(model, color);
+            if (view.Sees(centre, radius)) {
+                GLuint texture = material->texture().empty() ? resources->White().id
+                                                             : resources->ContentTexture(material->texture()).id;
+                Vec2 tiling = material->textureScale(), offset = material->textureOffset();
+                BatchKey key{&mesh, texture, Vec4(tiling, offset), color.a < 0.999f, r->receiveShadows};
+                auto [it, fresh] = cameraIndex.emplace(key, cameraBatches.size());
+                if (fresh) cameraBatches.push_back({key, {}, 1e30f, 0});
+                Batch& b = cameraBatches[it->second];
+                b.instances.push_back(instance);
+                if (key.transparent) b.nearest = std::min(b.nearest, glm::distance(centre, cameraPosition));
+            } else {
+                ++stats.culled;
+            }
+            if (light && r->castShadows && color.a >= 0.5f && light->Sees(centre, radius)) {
+                auto [it, fresh] = shadowIndex.emplace(&mesh, shadowBatches.size());
+                if (fresh) shadowBatches.push_back({{&mesh, 0, Vec4(0.f), false, false}, {}, 0.f, 0});
+                shadowBatches[it->second].instances.push_back(instance);
+            }
+        }
+        std::erase_if(morphs, [](const auto& entry) { return !entry.second.seen; });
+        // Opaque first (the key orders them so), then transparent from far to near.
+        std::sort(cameraBatches.begin(), cameraBatches.end(), [](const Batch& a, const Batch& b) {
+            if (a.key.transparent != b.key.transparent) return !a.key.transparent;
+            if (a.key.transparent) return a.nearest > b.nearest;
+            return a.key < b.key;
+        });
+    }
+
+    void UploadInstances() {
+        size_t count = 0;
+        for (auto* list : {&cameraBatches, &shadowBatches})
+            for (Batch& b : *list) {
+                b.offset = count * sizeof(gl::InstanceData);
+                count += b.instances.size();
+            }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        size_t bytes = std::max<size_t>(count, 1) * sizeof(gl::InstanceData);
+        if (bytes > instanceCapacity) instanceCapacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        for (auto* list : {&cameraBatches, &shadowBatches})
+            for (Batch& b : *list)
+                if (!b.instances.empty())
+                    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(b.offset),
+                                    GLsizeiptr(b.instances.size() * sizeof(gl::InstanceData)), b.instances.data());
+    }
+
+    // An orthographic box around the point the camera looks at, snapped to whole texels so edges hold still.
+    Mat4 LightMatrix(const Light& light, Vec3 target, float halfSize) const {
+        Vec3 dir = glm::normalize(light.direction());
+        Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        Mat4 view = glm::lookAt(Vec3(0.f), dir, up);
+        Vec3 c = Vec3(view * Vec4(target, 1.f));
+        float texel = 2.f * halfSize / float(kShadowMapSize);
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        Mat4 projection = glm::ortho(c.x - halfSize, c.x + halfSize, c.y - halfSize, c.y + halfSize, -c.z - 150.f,
+                                     -c.z + 150.f);
+        return projection * view;
+    }
+
+    void ShadowPass(const Mat4& lightMatrix) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        glDisable(GL_CULL_FACE);
+        shadow.Use();
+        glUniformMatrix4fv(shadow.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
+        for (const Batch& b : shadowBatches) {
+            b.key.mesh->Bind(instanceBuffer, b.offset);
+            b.key.mesh->DrawInstanced(int(b.instances.size()));
+            ++stats.drawCalls;
+            ++stats.shadowDrawCalls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    void Sky(Color clear) {
+        Vec3 top = ToVec3(clear);
+        Vec3 horizon = glm::mix(top, Vec3(1.f, 0.98f, 0.94f), 0.45f);
+        glDisable(GL_DEPTH_TEST);
+        sky.Use();
+        glUniform3fv(sky.Uniform("uTop"), 1, glm::value_ptr(top));
+        glUniform3fv(sky.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
+        glBindVertexArray(skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+    }
+
+    void WorldPass(const Camera& camera, const Light* light, const Mat4& viewProjection, const Mat4& lightMatrix,
+                   float shadowHalfSize, float targetDistance) {
+        world.Use();
+        Vec3 cameraPosition = camera.transform()->position();
+        Vec3 top = ToVec3(camera.clearColor);
+        Vec3 fog = glm::mix(top, Vec3(1.f, 0.98f, 0.94f), 0.45f);
+        Vec3 toLight = light ? -glm::normalize(light->direction()) : glm::normalize(Vec3(0.3f, 1.f, -0.4f));
+        Vec3 lightColor = light ? ToVec3(light->color) * light->intensity : Vec3(0.9f);
+        Vec3 ambient = light ? ToVec3(light->ambientColor) : Vec3(0.5f, 0.55f, 0.65f);
+        // Lighting in display values: the sun and the sky share out roughly one unit, so content colours
+        // come out near themselves on lit faces and a calm shade darker on the others.
+        Vec3 sun = lightColor * 0.62f;
+        Vec3 skyLight = ambient * 0.9f + Vec3(0.08f);
+        Vec3 groundLight = ambient * 0.55f + Vec3(0.06f, 0.05f, 0.03f);
+        glUniformMatrix4fv(world.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(world.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
+        glUniform1f(world.Uniform("uShadowNormalOffset"), 3.f * shadowHalfSize / float(kShadowMapSize));
+        glUniform3fv(world.Uniform("uToLight"), 1, glm::value_ptr(toLight));
+        glUniform3fv(world.Uniform("uLightColor"), 1, glm::value_ptr(sun));
+        glUniform3fv(world.Uniform("uAmbient"), 1, glm::value_ptr(skyLight));
+        glUniform3fv(world.Uniform("uGroundAmbient"), 1, glm::value_ptr(groundLight));
+        glUniform3fv(world.Uniform("uFogColor"), 1, glm::value_ptr(fog));
+        glUniform2f(world.Uniform("uFogRange"), targetDistance * 2.5f, targetDistance * 6.f);
+        glUniform3fv(world.Uniform("uCameraPosition"), 1, glm::value_ptr(cameraPosition));
+        glUniform2f(world.Uniform("uShadowTexel"), 1.f / kShadowMapSize, 1.f / kShadowMapSize);
+        glUniform1i(world.Uniform("uTexture"), 0);
+        glUniform1i(world.Uniform("uShadowMap"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glActiveTexture(GL_TEXTURE0);
+        GLint strength = world.Uniform("uShadowStrength");
+        GLint uv = world.Uniform("uUvTransform");
+        bool shadows = light && light->shadows;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // The camera's view mirrors Z (the scene looks along +Z), which turns screen winding around.
+        glFrontFace(GL_CW);
+        bool blending = false;
+        for (const Batch& b : cameraBatches) {
+            if (b.key.transparent && !blending) {
+                blending = true;
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            glBindTexture(GL_TEXTURE_2D, b.key.texture);
+            glUniform1f(strength, shadows && b.key.receiveShadows ? 0.85f : 0.f);
+            glUniform4fv(uv, 1, glm::value_ptr(b.key.uvTransform));
+            b.key.mesh->Bind(instanceBuffer, b.offset);
+            b.key.mesh->DrawInstanced(int(b.instances.size()));
+            ++stats.drawCalls;
+            stats.instances += int(b.instances.size());
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+    }
+
+    void Render(Scene& scene, int width, int height) {
+        stats = {};
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        glViewport(0, 0, width, height);
+        RenderWorld* w = scene.FindService<RenderWorld>();
+        Camera* camera = w ? w->mainCamera() : nullptr;
+        Color clear = camera ? camera->clearColor : kNoCameraColor;
+        glClearColor(clear.r, clear.g, clear.b, 1.f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (camera) {
+            Sky(clear);
+            Mat4 view = camera->worldToCameraMatrix();
+            Mat4 viewProjection = camera->projectionMatrix() * view;
+            Vec3 position = camera->transform()->position();
+            Vec3 forward = camera->transform()->forward();
+            // Shadows and fog centre on where the camera looks at the ground.
+            float distance = forward.y < -0.05f ? std::clamp(-position.y / forward.y, 2.f, 200.f) : 25.f;
+            Vec3 lookAt = position + forward * distance;
+            Light* light = w->mainLight();
+            bool shadows = light && light->shadows;
+            float halfSize = std::clamp(distance * 1.1f, 12.f, 80.f);
+            Mat4 lightMatrix = shadows ? LightMatrix(*light, lookAt, halfSize) : Mat4(1.f);
+            Frustum viewFrustum(viewProjection);
+            Frustum lightFrustum(lightMatrix);
+            Collect(*w, viewFrustum, shadows ? &lightFrustum : nullptr, position);
+            UploadInstances();
+            if (shadows) {
+                ShadowPass(lightMatrix);
+                glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+                glViewport(0, 0, width, height);
+            }
+            WorldPass(*camera, light, viewProjection, lightMatrix, halfSize, distance);
+            stats.drawCalls += ui->DrawWorld(scene, *w, *camera, viewProjection);
+        }
+        stats.drawCalls += ui->DrawScreen(scene);
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(std::string& error) {
+    return impl_->Init(error);
+}
+
+void Renderer::Render(Scene& scene, int pixelWidth, int pixelHeight) {
+    impl_->Render(scene, pixelWidth, pixelHeight);
+}
+
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
+
+Image Renderer::ReadPixels(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    std::vector<uint8_t> raw(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    image.rgba.resize(raw.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&image.rgba[size_t(y) * row], &raw[size_t(height - 1 - y) * row], row);
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    return image;
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (color_) glDeleteRenderbuffers(1, &color_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+}
+
+bool OffscreenTarget::Create(int width, int height, std::string& error) {
+    width_ = width;
+    height_ = height;
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the offscreen framebuffer (" + std::to_string(width) + "x" + std::to_string(height) +
+                ") is incomplete";
+        return false;
+    }
+    return true;
+}
+
+void OffscreenTarget::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+}
+
+void OffscreenTarget::BindDefault() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace wy::render

@@ -1,0 +1,172 @@
+#include "platform/render/gl/Shaders.h"
+
+namespace wy::render::gl::shaders {
+
+const char* const kWorldVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform vec4 uUvTransform;
+uniform float uShadowNormalOffset;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+out vec4 vShadow;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // Inverse-transpose for a rotation times a scale, without inverting a matrix per vertex.
+    vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = normalize(m * (aNormal / max(squares, vec3(1e-8))));
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vColor = iColor;
+    vWorld = world.xyz;
+    vShadow = uShadowMatrix * vec4(world.xyz + vNormal * uShadowNormalOffset, 1.0);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kWorldFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uCameraPosition;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+in vec4 vShadow;
+out vec4 oColor;
+
+float Shadow(vec3 p) {
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Eight bilinear taps in a ring and the centre: soft edges at low cost.
+    float sum = texture(uShadowMap, p);
+    vec2 t = uShadowTexel * 1.5;
+    sum += texture(uShadowMap, p + vec3(t.x, t.y, 0.0));
+    sum += texture(uShadowMap, p + vec3(-t.x, t.y, 0.0));
+    sum += texture(uShadowMap, p + vec3(t.x, -t.y, 0.0));
+    sum += texture(uShadowMap, p + vec3(-t.x, -t.y, 0.0));
+    return sum / 5.0;
+}
+
+void main() {
+    vec4 base = texture(uTexture, vUv) * vColor;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float facing = dot(n, uToLight);
+    // Wrapped a little, so faces turned from the sun keep their shape instead of going flat.
+    float diffuse = clamp((facing + 0.15) / 1.15, 0.0, 1.0);
+    float lit = 1.0;
+    if (uShadowStrength > 0.0) {
+        vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+        lit = mix(1.0, Shadow(p), uShadowStrength);
+    }
+    lit = min(lit, smoothstep(-0.05, 0.2, facing) * 0.5 + 0.5);
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    vec3 color = base.rgb * (ambient + uLightColor * diffuse * lit);
+    float fog = smoothstep(uFogRange.x, uFogRange.y, distance(vWorld, uCameraPosition));
+    oColor = vec4(mix(color, uFogColor, fog), base.a);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* const kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+out float vMode;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vMode = aMode;
+    gl_Position = uProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform vec4 uOutline;
+in vec2 vUv;
+in vec4 vColor;
+in float vMode;
+out vec4 oColor;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    if (vMode < 0.5) {
+        oColor = t * vColor;
+        return;
+    }
+    float d = t.r;
+    float w = max(fwidth(d) * 0.7, 1e-3);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    if (vMode < 1.5) {
+        oColor = vec4(vColor.rgb, vColor.a * fill);
+        return;
+    }
+    float edge = smoothstep(0.3 - w, 0.3 + w, d);
+    float a = max(fill, edge * uOutline.a);
+    oColor = vec4(mix(uOutline.rgb, vColor.rgb, fill / max(a, 1e-4)), vColor.a * a);
+}
+)";
+
+const char* const kSkyVertex = R"(#version 300 es
+out float vHeight;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vHeight = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision mediump float;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+in float vHeight;
+out vec4 oColor;
+void main() {
+    oColor = vec4(mix(uHorizon, uTop, smoothstep(0.0, 1.0, vHeight)), 1.0);
+}
+)";
+
+}  // namespace wy::render::gl::shaders

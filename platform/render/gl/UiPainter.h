@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/core/Math.h"
+#include "platform/render/gl/ResourceCache.h"
+#include "platform/render/gl/ShaderProgram.h"
+#include "platform/render/gl/SpriteBatch.h"
+#include "platform/ui/UIRect.h"
+#include "platform/ui/UIText.h"
+
+namespace wy {
+class Camera;
+class RenderWorld;
+class Scene;
+class UIImage;
+}  // namespace wy
+
+namespace wy::render::gl {
+
+// Everything drawn from sprites and text: particles and world labels in the world, then the screen UI,
+// the joystick, the banner and the ad overlay over it. Each Draw returns its draw calls.
+class UiPainter {
+public:
+    explicit UiPainter(ResourceCache& resources) : resources_(resources) {}
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    bool Init(std::string& error);
+    int DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera, const Mat4& viewProjection);
+    int DrawScreen(Scene& scene);
+
+private:
+    void Begin(const Mat4& projection);
+    int End();
+    // Rectangles in screen pixels of the game (wy::Screen), colours straight.
+    void Rect(const UIRect& r, const Texture* sprite, Color color);
+    void Image(const UIRect& r, const Texture* sprite, Color color, const UIImage& image);
+    void Text(std::string_view text, const UIRect& r, float fontSize, TextAlignment alignment, Color color);
+    void Canvases(Scene& scene);
+    void Joysticks(Scene& scene);
+    void Banner();
+    void AdOverlay();
+    void Particles(const RenderWorld& world, Vec3 right, Vec3 up);
+    void Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up);
+
+    ResourceCache& resources_;
+    ShaderProgram program_;
+    SpriteBatch* batch_ = nullptr;
+    GLuint fontTexture_ = 0;
+};
+
+}  // namespace wy::render::gl
