@@ -264,7 +264,7 @@ TEST_F(MixStateTest, SpatialSoundsFadeWithDistanceAndLeanToTheNearEar) {
         source->spatialBlend = c.blend;
         source->transform()->SetPosition(c.position);
         listener->SetEnabled(c.withListener);
-        const MixSource& s = Captured().sources.at(0);
+        MixSource s = Captured().sources.at(0);
         EXPECT_NEAR(s.gainLeft, c.left, 1e-5f) << "blend " << c.blend << " at x " << c.position.x;
         EXPECT_NEAR(s.gainRight, c.right, 1e-5f) << "blend " << c.blend << " at x " << c.position.x;
     }
