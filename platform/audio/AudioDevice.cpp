@@ -66,8 +66,8 @@ bool AudioDevice::Open() {
     want.userdata = shared_.get();
     SDL_AudioSpec have{};
     // Format and channels stay as the mixer writes them; SDL converts if the hardware differs.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (id == 0) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -78,8 +78,8 @@ bool AudioDevice::Open() {
     bufferFrames_ = have.samples;
     shared_->sampleRate = have.freq;
     const char* driver = SDL_GetCurrentAudioDriver();
-    Log::Debug("audio: " + std::string(driver ? driver : "unknown") + " device at " + std::to_string(have.freq) +
-               " Hz, " + std::to_string(have.samples) + " frames a buffer");
+    Log::Debug("audio: " + std::string(driver ? driver : "unknown") + " device at " +
+               std::to_string(have.freq) + " Hz, " + std::to_string(have.samples) + " frames a buffer");
     SDL_PauseAudioDevice(id, 0);
     return true;
 }

@@ -26,7 +26,7 @@ public:
     void Sync(Scene& scene);
 
     bool isOpen() const { return device_ != 0; }
-    int sampleRate() const { return sampleRate_; }    // 0 while closed
+    int sampleRate() const { return sampleRate_; }      // 0 while closed
     int bufferFrames() const { return bufferFrames_; }  // per callback
     // Frames the callback has mixed since Open: proof that sound is flowing.
     uint64_t framesMixed() const;

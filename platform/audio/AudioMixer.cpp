@@ -9,7 +9,8 @@ namespace wy {
 namespace {
 
 bool HasSamples(const std::shared_ptr<const AudioClip>& clip) {
-    return clip && clip->sampleRate > 0 && clip->channels > 0 && size_t(clip->channels) <= clip->samples.size();
+    return clip && clip->sampleRate > 0 && clip->channels > 0 &&
+           size_t(clip->channels) <= clip->samples.size();
 }
 
 size_t FramesOf(const AudioClip& clip) {
@@ -36,9 +37,8 @@ void AudioMixer::Reset() {
 }
 
 int AudioMixer::activeVoices() const {
-    return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) {
-        return v.kind != Kind::Free && !v.ended && !v.paused;
-    }));
+    return int(std::count_if(voices_.begin(), voices_.end(),
+                             [](const Voice& v) { return v.kind != Kind::Free && !v.ended && !v.paused; }));
 }
 
 AudioMixer::Voice* AudioMixer::FindVoice(Kind kind, uint64_t sourceId, uint64_t oneShotId) {
@@ -56,8 +56,8 @@ AudioMixer::Voice* AudioMixer::Allocate() {
     return nullptr;
 }
 
-void AudioMixer::Start(Voice& voice, Kind kind, uint64_t sourceId, const std::shared_ptr<const AudioClip>& clip,
-                       float time) {
+void AudioMixer::Start(Voice& voice, Kind kind, uint64_t sourceId,
+                       const std::shared_ptr<const AudioClip>& clip, float time) {
     voice.kind = kind;
     voice.sourceId = sourceId;
     voice.oneShotId = 0;
@@ -83,7 +83,8 @@ void AudioMixer::Apply(const MixState& state) {
     auto setSound = [](Voice& v, float left, float right, float pitch, bool paused) {
         v.targetLeft = left;
         v.targetRight = right;
-        v.pitch = pitch;
+        // A negative, endless or missing pitch would read outside the clip.
+        v.pitch = pitch > 0.f ? std::min(pitch, kMaxPitch) : 0.f;
         v.paused = paused;
         v.seen = true;
     };

@@ -16,6 +16,7 @@ public:
     static constexpr float kReleaseSeconds = 0.004f;
     // Below this the mix is left alone; above it peaks bend smoothly towards 1.
     static constexpr float kClipKnee = 0.75f;
+    static constexpr float kMaxPitch = 16.f;
 
     // Brings the voices in line with `state`, then overwrites `out` with `frames` interleaved stereo
     // frames at `sampleRate`. The same state may be mixed again: only changes in it start or seek voices.

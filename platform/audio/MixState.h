@@ -10,7 +10,7 @@ class Scene;
 
 // What one source asks the mixer to play this frame, gains already worked out on the main thread.
 struct MixSource {
-    uint64_t id = 0;  // the source's handle
+    uint64_t id = 0;                        // the source's handle
     std::shared_ptr<const AudioClip> clip;  // null or without samples plays nothing
     float gainLeft = 1.f;
     float gainRight = 1.f;

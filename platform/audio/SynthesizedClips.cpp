@@ -159,7 +159,8 @@ AudioClip SynthesizedClips::Make(std::string_view name) {
 }
 
 void RegisterSynthesizedClips() {
-    for (const std::string& name : SynthesizedClips::Names()) AudioClips::Register(SynthesizedClips::Make(name));
+    for (const std::string& name : SynthesizedClips::Names())
+        AudioClips::Register(SynthesizedClips::Make(name));
 }
 
 }  // namespace wy

@@ -34,8 +34,10 @@ TEST(SynthesizedClipsTest, EachSoundIsMadeTheSameWayEveryTimeWithinFullScale) {
     const struct {
         const char* name;
         float minSeconds, maxSeconds;
-    } cases[] = {
-        {"engine_hum", 1.f, 2.f}, {"pickup", 0.05f, 0.4f}, {"brick_loose", 0.1f, 0.6f}, {"site_complete", 0.3f, 1.5f}};
+    } cases[] = {{"engine_hum", 1.f, 2.f},
+                 {"pickup", 0.05f, 0.4f},
+                 {"brick_loose", 0.1f, 0.6f},
+                 {"site_complete", 0.3f, 1.5f}};
     ASSERT_EQ(SynthesizedClips::Names().size(), std::size(cases));
     for (auto c : cases) {
         AudioClip clip = SynthesizedClips::Make(c.name);
@@ -62,7 +64,8 @@ TEST(SynthesizedClipsTest, TheEngineHumLoopsWithoutASeam) {
     float join = std::fabs(s.front() - s.back());
     EXPECT_LE(join, LargestStep(s));
     std::vector<float> across = {s[s.size() - 3], s[s.size() - 2], s.back(), s[0], s[1], s[2]};
-    float curvature = std::fabs(across[1] - 2 * across[2] + across[3]) + std::fabs(across[2] - 2 * across[3] + across[4]);
+    float curvature =
+        std::fabs(across[1] - 2 * across[2] + across[3]) + std::fabs(across[2] - 2 * across[3] + across[4]);
     float insideCurvature = 0.f;
     for (size_t i = 1; i + 1 < s.size(); ++i)
         insideCurvature = std::max(insideCurvature, std::fabs(s[i - 1] - 2 * s[i] + s[i + 1]));
@@ -108,7 +111,8 @@ void WriteWav(const std::filesystem::path& file, int channels, int rate, int fra
 
 TEST(WavClipsTest, ReadsPcmAsFloatSamplesAtTheFilesRate) {
     test::TempDir dir("wav");
-    WriteWav(dir.path() / "two.wav", 2, 8000, 4000, [](int f, int c) { return c == 0 ? 16384 : -8192 + f % 2; });
+    WriteWav(dir.path() / "two.wav", 2, 8000, 4000,
+             [](int f, int c) { return c == 0 ? 16384 : -8192 + f % 2; });
     AudioClip clip;
     std::string error;
     ASSERT_TRUE(WavClips::Load(dir.path() / "two.wav", "two", clip, error)) << error;

@@ -71,7 +71,8 @@ TEST(AudioDeviceTest, AnOpenDeviceMixesWhatTheSceneSyncsWhileSourcesComeAndGo) {
         hum->loop = true;
         hum->Play();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (int frame = 0; device.framesMixed() < 4u * uint64_t(device.bufferFrames()) || frame < 30; ++frame) {
+        for (int frame = 0; device.framesMixed() < 4u * uint64_t(device.bufferFrames()) || frame < 30;
+             ++frame) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the callback never ran";
             hum->pitch = 0.8f + 0.8f * float(frame % 10) / 10.f;
             if (frame % 3 == 0) hum->PlayOneShot("pickup");

@@ -70,9 +70,19 @@ TEST(AudioMixerTest, PitchReadsFasterAndEndsSooner) {
         state.sources[0].pitch = c.pitch;
         std::vector<float> left = Left(mixer, state, 300);
         for (int k = 0; k * c.pitch < 98.f; k += 7)
-            EXPECT_NEAR(left[size_t(k)], 0.005f * c.pitch * float(k), 1e-5f) << "pitch " << c.pitch << " frame " << k;
+            EXPECT_NEAR(left[size_t(k)], 0.005f * c.pitch * float(k), 1e-5f)
+                << "pitch " << c.pitch << " frame " << k;
         EXPECT_EQ(FirstSilentFrame(left), c.silentFrom) << "pitch " << c.pitch;
         EXPECT_EQ(mixer.activeVoices(), 0);
+    }
+    // Pitches the game should never send still read inside the clip.
+    for (float pitch : {-2.f, std::nanf(""), INFINITY}) {
+        AudioMixer mixer;
+        MixState state;
+        state.sources.push_back(Playing(1, Ramp()));
+        state.sources[0].pitch = pitch;
+        state.sources[0].loop = true;
+        for (float v : Left(mixer, state, 300)) ASSERT_TRUE(v >= 0.f && v <= 0.5f) << "pitch " << pitch;
     }
 }
 
@@ -253,12 +263,12 @@ TEST_F(MixStateTest, SpatialSoundsFadeWithDistanceAndLeanToTheNearEar) {
         bool withListener;
         float left, right;
     } cases[] = {
-        {0.f, {200, 0, 0}, true, 0.5f, 0.5f},                                     // flat ignores the listener
-        {1.f, {0, 0, near / 2}, true, 0.5f, 0.5f},                                // near: full volume
-        {1.f, {0, 0, 2 * near}, true, 0.25f, 0.25f},                              // twice as far: half
-        {1.f, {2 * near, 0, 0}, true, 0.25f * AudioSpatial::kFarEar, 0.25f},      // to the right
+        {0.f, {200, 0, 0}, true, 0.5f, 0.5f},                                 // flat ignores the listener
+        {1.f, {0, 0, near / 2}, true, 0.5f, 0.5f},                            // near: full volume
+        {1.f, {0, 0, 2 * near}, true, 0.25f, 0.25f},                          // twice as far: half
+        {1.f, {2 * near, 0, 0}, true, 0.25f * AudioSpatial::kFarEar, 0.25f},  // to the right
         {0.5f, {-2 * near, 0, 0}, true, 0.375f, 0.5f * (1.f + 0.5f * (0.5f * AudioSpatial::kFarEar - 1.f))},
-        {1.f, {0, 0, 2 * near}, false, 0.5f, 0.5f},                               // no listener: flat
+        {1.f, {0, 0, 2 * near}, false, 0.5f, 0.5f},  // no listener: flat
     };
     for (auto c : cases) {
         source->spatialBlend = c.blend;
