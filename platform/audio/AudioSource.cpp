@@ -43,6 +43,7 @@ void AudioSource::UnPause() {
 
 void AudioSource::SetTime(float seconds) {
     time_ = std::clamp(seconds, 0.f, length_);
+    ++seekCount_;
 }
 
 void AudioSource::PlayOneShot(const std::string& oneShotClip, float volumeScale) {
@@ -52,8 +53,8 @@ void AudioSource::PlayOneShot(const std::string& oneShotClip, float volumeScale)
                        "AudioSource on \"" + where + "\": PlayOneShot with no clip");
         return;
     }
-    oneShots_.push_back(
-        {oneShotClip, volumeScale, 0.f, AudioClips::PlaybackLength(oneShotClip), Time::frameCount()});
+    oneShots_.push_back({oneShotClip, volumeScale, 0.f, AudioClips::PlaybackLength(oneShotClip),
+                         Time::frameCount(), ++oneShotCount_});
 }
 
 void AudioSource::Update() {

@@ -26,6 +26,7 @@ public:
         float time = 0.f;
         float length = 0.f;
         int64_t startFrame = 0;
+        uint64_t id = 0;  // unique within the source, so the mixer tells equal one-shots apart
     };
 
     // From the start of the clip; a clip not registered plays for AudioClips::kDefaultLength.
@@ -42,6 +43,8 @@ public:
     float length() const { return length_; }  // of the clip playing, fixed when it started
     // Counts every Play, so the mixer notices a restart even when the time looks the same.
     uint64_t playCount() const { return playCount_; }
+    // Counts every SetTime, so the mixer moves its read position only when the game asks.
+    uint64_t seekCount() const { return seekCount_; }
     const std::vector<OneShot>& oneShots() const { return oneShots_; }
 
     void OnEnable() override;
@@ -55,6 +58,8 @@ private:
     float length_ = 0.f;
     int64_t startFrame_ = 0;
     uint64_t playCount_ = 0;
+    uint64_t seekCount_ = 0;
+    uint64_t oneShotCount_ = 0;
     bool playing_ = false;
     bool paused_ = false;
     std::vector<OneShot> oneShots_;

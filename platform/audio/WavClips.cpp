@@ -1,0 +1,107 @@
+#include "platform/audio/WavClips.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "platform/content/ContentPath.h"
+#include "platform/core/Log.h"
+
+namespace wy {
+namespace {
+
+bool IsWav(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".wav";
+}
+
+}  // namespace
+
+bool WavClips::Load(const std::filesystem::path& file, const std::string& name, AudioClip& clip,
+                    std::string& error) {
+    const std::string what = "audio file \"" + file.string() + "\"";
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &data, &bytes)) {
+        error = what + " is not a readable WAV: " + SDL_GetError();
+        return false;
+    }
+    const int channels = std::min<int>(spec.channels, 2);
+    SDL_AudioCVT cvt{};
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels),
+                          spec.freq) < 0) {
+        error = what + " has samples that cannot be converted: " + SDL_GetError();
+        SDL_FreeWAV(data);
+        return false;
+    }
+    std::vector<Uint8> buffer(size_t(bytes) * size_t(std::max(cvt.len_mult, 1)));
+    std::memcpy(buffer.data(), data, bytes);
+    SDL_FreeWAV(data);
+    cvt.buf = buffer.data();
+    cvt.len = int(bytes);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+        error = what + " could not be converted to float samples: " + SDL_GetError();
+        return false;
+    }
+    size_t converted = cvt.needed ? size_t(cvt.len_cvt) : size_t(bytes);
+    size_t frames = converted / sizeof(float) / size_t(channels);
+    if (frames == 0) {
+        error = what + " has no samples";
+        return false;
+    }
+    clip = AudioClip{};
+    clip.name = name;
+    clip.sampleRate = spec.freq;
+    clip.channels = channels;
+    clip.samples.resize(frames * size_t(channels));
+    std::memcpy(clip.samples.data(), buffer.data(), clip.samples.size() * sizeof(float));
+    clip.length = float(double(frames) / spec.freq);
+    return true;
+}
+
+int WavClips::RegisterContent(const std::filesystem::path& contentRoot) {
+    std::error_code ec;
+    const std::filesystem::path folder = contentRoot / "audio";
+    if (!std::filesystem::is_directory(folder, ec)) return 0;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (IsWav(entry.path())) files.push_back(entry.path());
+    if (ec) Log::Error("audio: cannot list \"" + folder.string() + "\": " + ec.message());
+    std::sort(files.begin(), files.end());  // a stable order, so duplicate names resolve the same way
+    int registered = 0;
+    for (const auto& listed : files) {
+        std::string relative = "audio/" + listed.filename().string();
+        std::filesystem::path file;
+        std::string detail;
+        switch (content::ResolveUnderRoot(contentRoot, relative, file, detail)) {
+            case content::RootedPath::Found:
+                break;
+            case content::RootedPath::Outside:
+                Log::Error("audio file \"" + relative + "\" leads outside the content root (to \"" +
+                           file.string() + "\")");
+                continue;
+            case content::RootedPath::Missing:
+                Log::Error("audio file \"" + relative + "\" is not a file");
+                continue;
+            default:
+                Log::Error("audio file \"" + relative + "\" cannot be read: " + detail);
+                continue;
+        }
+        AudioClip clip;
+        std::string error;
+        if (!WavClips::Load(file, listed.stem().string(), clip, error)) {
+            Log::Error(error);
+            continue;
+        }
+        if (AudioClips::Register(std::move(clip))) ++registered;
+    }
+    return registered;
+}
+
+}  // namespace wy
