@@ -181,6 +181,23 @@ void MeshGeometry::ComputeBounds() {
     }
 }
 
+MeshGeometry MeshGeometry::WeldedPositions() const {
+    MeshGeometry out;
+    std::map<std::tuple<float, float, float>, uint32_t> seen;
+    std::vector<uint32_t> remap(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vec3& p = vertices[i].position;
+        auto [it, fresh] = seen.emplace(std::make_tuple(p.x, p.y, p.z), uint32_t(out.vertices.size()));
+        if (fresh) out.vertices.push_back({p, Vec3(0.f), Vec2(0.f)});
+        remap[i] = it->second;
+    }
+    out.indices.reserve(indices.size());
+    for (uint32_t index : indices) out.indices.push_back(remap[index]);
+    out.boundsCenter = boundsCenter;
+    out.boundsRadius = boundsRadius;
+    return out;
+}
+
 int MeshGeometry::BlendShapeIndex(std::string_view name) const {
     for (size_t i = 0; i < blendShapes.size(); ++i)
         if (blendShapes[i].name == name) return int(i);

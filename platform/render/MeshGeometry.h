@@ -30,6 +30,8 @@ struct MeshGeometry {
     float boundsRadius = 0.f;
 
     void ComputeBounds();
+    // The same triangles over one vertex per distinct position: depth-only passes need nothing else.
+    MeshGeometry WeldedPositions() const;
     // -1 when there is no shape of that name.
     int BlendShapeIndex(std::string_view name) const;
 };

@@ -151,11 +151,10 @@ TEST_F(RenderScene, TestSceneMatchesItsReference) {
         d = Compare(actual, expected);
         same = d.differing <= int(kDifferingShare * actual.width * actual.height);
     }
-    if (!same) {
-        fs::create_directories(review.parent_path());
-        std::string writeError;
-        EXPECT_TRUE(render::WritePng(review, actual, writeError)) << writeError;
-    }
+    // Kept every run, so a change that stays inside the tolerance can still be looked at.
+    fs::create_directories(review.parent_path());
+    std::string writeError;
+    EXPECT_TRUE(render::WritePng(review, actual, writeError)) << writeError;
     ASSERT_TRUE(haveReference) << error << "; the picture drawn now is " << review
                                << ": look at it, and copy it there when it is right";
     EXPECT_TRUE(same) << d.differing << " pixels differ by more than " << kChannelTolerance << " (worst " << d.worst

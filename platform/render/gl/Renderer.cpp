@@ -27,7 +27,9 @@
 namespace wy::render {
 namespace {
 
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 768;
+// How far shadows reach, in distances from the camera to the ground point it looks at.
+constexpr float kShadowReach = 2.5f;
 const Color kNoCameraColor{0.53f, 0.75f, 0.92f, 1.f};
 
 // The frustum's six planes, normals inward, from a view-projection matrix.
@@ -67,7 +69,9 @@ struct BatchKey {
 struct Batch {
     BatchKey key;
     std::vector<gl::InstanceData> instances;
+    std::vector<float> depths;  // along the camera's forward, per instance
     float nearest = 0.f;  // transparent batches draw far to near
+    float largest = 0.f;  // opaque ones small to large, so big surfaces behind are mostly depth-rejected
     size_t offset = 0;
 };
 
@@ -88,7 +92,7 @@ Vec3 ToVec3(Color c) {
 }  // namespace
 
 struct Renderer::Impl {
-    gl::ShaderProgram world, shadow, sky;
+    gl::ShaderProgram plain, textured, shadow, sky;
     std::unique_ptr<gl::ResourceCache> resources;
     std::unique_ptr<gl::UiPainter> ui;
     GLuint instanceBuffer = 0;
@@ -120,7 +124,10 @@ struct Renderer::Impl {
     }
 
     bool Init(std::string& error) {
-        if (!world.Build("world", gl::shaders::kWorldVertex, gl::shaders::kWorldFragment, error) ||
+        const std::string fragment = gl::shaders::kWorldFragment;
+        if (!plain.Build("world", gl::shaders::kWorldVertex, ("#version 300 es\n" + fragment).c_str(), error) ||
+            !textured.Build("world (textured)", gl::shaders::kWorldVertex,
+                            ("#version 300 es\n#define TEXTURED\n" + fragment).c_str(), error) ||
             !shadow.Build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment, error) ||
             !sky.Build("sky", gl::shaders::kSkyVertex, gl::shaders::kSkyFragment, error))
             return false;
@@ -155,8 +162,10 @@ struct Renderer::Impl {
         return true;
     }
 
-    const gl::GpuMesh& MeshFor(MeshRenderer& r) {
+    // The mesh to draw, and `shadowMesh` the one for the shadow pass.
+    const gl::GpuMesh& MeshFor(MeshRenderer& r, const gl::GpuMesh*& shadowMesh) {
         const gl::GpuMesh& base = resources->Mesh(r.mesh.name);
+        shadowMesh = &resources->ShadowMesh(r.mesh.name);
         auto* blend = dynamic_cast<BlendShapeRenderer*>(&r);
         if (!blend || blend->blendShapes.empty()) return base;
         const MeshGeometry& geometry = resources->Geometry(r.mesh.name);
@@ -169,7 +178,10 @@ struct Renderer::Impl {
         if (!any) return base;
         Morph& m = morphs[{r.handle().index, r.handle().generation}];
         m.seen = true;
-        if (m.mesh && m.weights == weights) return *m.mesh;
+        if (m.mesh && m.weights == weights) {
+            shadowMesh = m.mesh.get();
+            return *m.mesh;
+        }
         std::vector<MeshVertex> vertices = geometry.vertices;
         for (const BlendShape& s : blend->blendShapes) {
             int index = geometry.BlendShapeIndex(s.name);
@@ -191,12 +203,12 @@ struct Renderer::Impl {
             m.mesh->UpdateVertices(vertices);
         }
         m.weights = weights;
+        shadowMesh = m.mesh.get();
         return *m.mesh;
     }
 
-    void Collect(const RenderWorld& w, const Frustum& view, const Frustum* light, Vec3 cameraPosition) {
-        for (Batch& b : cameraBatches) b.instances.clear();
-        for (Batch& b : shadowBatches) b.instances.clear();
+    void Collect(const RenderWorld& w, const Frustum& view, const Frustum* light, Vec3 cameraPosition,
+                 Vec3 cameraForward) {
         cameraBatches.clear();
         shadowBatches.clear();
         cameraIndex.clear();
@@ -209,7 +221,8 @@ struct Renderer::Impl {
             const Material* material = r->sharedMaterial();
             Color color = material->color();
             if (color.a <= 0.f) continue;
-            const gl::GpuMesh& mesh = MeshFor(*r);
+            const gl::GpuMesh* shadowMesh = nullptr;
+            const gl::GpuMesh& mesh = MeshFor(*r, shadowMesh);
             const Mat4& model = r->transform()->localToWorldMatrix();
             Vec3 centre = Vec3(model * Vec4(mesh.boundsCenter(), 1.f));
             float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
@@ -222,25 +235,42 @@ struct Renderer::Impl {
                 Vec2 tiling = material->textureScale(), offset = material->textureOffset();
                 BatchKey key{&mesh, texture, Vec4(tiling, offset), color.a < 0.999f, r->receiveShadows};
                 auto [it, fresh] = cameraIndex.emplace(key, cameraBatches.size());
-                if (fresh) cameraBatches.push_back({key, {}, 1e30f, 0});
+                if (fresh) cameraBatches.push_back({key, {}, {}, 1e30f, 0.f, 0});
                 Batch& b = cameraBatches[it->second];
                 b.instances.push_back(instance);
+                b.depths.push_back(glm::dot(centre - cameraPosition, cameraForward));
                 if (key.transparent) b.nearest = std::min(b.nearest, glm::distance(centre, cameraPosition));
+                b.largest = std::max(b.largest, radius);
             } else {
                 ++stats.culled;
             }
             if (light && r->castShadows && color.a >= 0.5f && light->Sees(centre, radius)) {
-                auto [it, fresh] = shadowIndex.emplace(&mesh, shadowBatches.size());
-                if (fresh) shadowBatches.push_back({{&mesh, 0, Vec4(0.f), false, false}, {}, 0.f, 0});
+                auto [it, fresh] = shadowIndex.emplace(shadowMesh, shadowBatches.size());
+                if (fresh) shadowBatches.push_back({{shadowMesh, 0, Vec4(0.f), false, false}, {}, {}, 0.f, 0.f, 0});
                 shadowBatches[it->second].instances.push_back(instance);
             }
         }
         std::erase_if(morphs, [](const auto& entry) { return !entry.second.seen; });
+        // Near to far inside opaque batches, far to near inside transparent ones: the depth test then skips
+        // hidden pixels before they are shaded, and see-through ones blend in order.
+        std::vector<size_t> order;
+        std::vector<gl::InstanceData> sorted;
+        for (Batch& b : cameraBatches) {
+            order.resize(b.instances.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            bool farFirst = b.key.transparent;
+            std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+                return farFirst ? b.depths[x] > b.depths[y] : b.depths[x] < b.depths[y];
+            });
+            sorted.clear();
+            for (size_t i : order) sorted.push_back(b.instances[i]);
+            b.instances.swap(sorted);
+        }
         // Opaque first (the key orders them so), then transparent from far to near.
         std::sort(cameraBatches.begin(), cameraBatches.end(), [](const Batch& a, const Batch& b) {
             if (a.key.transparent != b.key.transparent) return !a.key.transparent;
             if (a.key.transparent) return a.nearest > b.nearest;
-            return a.key < b.key;
+            return a.largest < b.largest;
         });
     }
 
@@ -262,17 +292,36 @@ struct Renderer::Impl {
                                     GLsizeiptr(b.instances.size() * sizeof(gl::InstanceData)), b.instances.data());
     }
 
-    // An orthographic box around the point the camera looks at, snapped to whole texels so edges hold still.
-    Mat4 LightMatrix(const Light& light, Vec3 target, float halfSize) const {
+    // An orthographic box from the light over what the camera sees of the ground (and of things a few metres
+    // up), snapped to whole texels so shadow edges hold still as the camera moves.
+    Mat4 LightMatrix(const Light& light, const Mat4& viewProjection, float reach, float& texelWorld) const {
         Vec3 dir = glm::normalize(light.direction());
         Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
         Mat4 view = glm::lookAt(Vec3(0.f), dir, up);
-        Vec3 c = Vec3(view * Vec4(target, 1.f));
-        float texel = 2.f * halfSize / float(kShadowMapSize);
-        c.x = std::floor(c.x / texel) * texel;
-        c.y = std::floor(c.y / texel) * texel;
-        Mat4 projection = glm::ortho(c.x - halfSize, c.x + halfSize, c.y - halfSize, c.y + halfSize, -c.z - 150.f,
-                                     -c.z + 150.f);
+        Mat4 inverse = glm::inverse(viewProjection);
+        Vec2 lo(1e30f), hi(-1e30f);
+        float depth = -1e30f;
+        for (float x : {-1.f, 1.f})
+            for (float y : {-1.f, 1.f}) {
+                Vec4 n = inverse * Vec4(x, y, -1.f, 1.f), f = inverse * Vec4(x, y, 1.f, 1.f);
+                Vec3 from = Vec3(n) / n.w, to = Vec3(f) / f.w;
+                Vec3 ray = glm::normalize(to - from);
+                for (float height : {0.f, 5.f}) {
+                    float t = ray.y < -1e-4f ? (height - from.y) / ray.y : reach;
+                    Vec3 p = from + ray * std::clamp(t, 0.f, reach);
+                    Vec3 q = Vec3(view * Vec4(p, 1.f));
+                    lo = glm::min(lo, Vec2(q));
+                    hi = glm::max(hi, Vec2(q));
+                    depth = std::max(depth, q.z);
+                }
+            }
+        float side = std::max(hi.x - lo.x, hi.y - lo.y) + 2.f;
+        texelWorld = side / float(kShadowMapSize);
+        Vec2 centre = (lo + hi) * 0.5f;
+        centre = glm::floor(centre / texelWorld) * texelWorld;
+        float half = side * 0.5f;
+        Mat4 projection = glm::ortho(centre.x - half, centre.x + half, centre.y - half, centre.y + half,
+                                     -depth - 150.f, -depth + 150.f);
         return projection * view;
     }
 
@@ -284,7 +333,11 @@ struct Renderer::Impl {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.f);
-        glDisable(GL_CULL_FACE);
+        // Only faces turned from the light write depth: lit faces cannot shadow themselves, and a ground
+        // plane seen from above costs nothing.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glFrontFace(GL_CCW);
         shadow.Use();
         glUniformMatrix4fv(shadow.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
         for (const Batch& b : shadowBatches) {
@@ -294,23 +347,26 @@ struct Renderer::Impl {
             ++stats.shadowDrawCalls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
     }
 
+    // After the opaque world, at the far plane: only the pixels nothing covers are filled.
     void Sky(Color clear) {
         Vec3 top = ToVec3(clear);
         Vec3 horizon = glm::mix(top, Vec3(1.f, 0.98f, 0.94f), 0.45f);
-        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
         sky.Use();
         glUniform3fv(sky.Uniform("uTop"), 1, glm::value_ptr(top));
         glUniform3fv(sky.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
         glBindVertexArray(skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
         ++stats.drawCalls;
     }
 
     void WorldPass(const Camera& camera, const Light* light, const Mat4& viewProjection, const Mat4& lightMatrix,
-                   float shadowHalfSize, float targetDistance) {
-        world.Use();
+                   float shadowTexel, float targetDistance) {
         Vec3 cameraPosition = camera.transform()->position();
         Vec3 top = ToVec3(camera.clearColor);
         Vec3 fog = glm::mix(top, Vec3(1.f, 0.98f, 0.94f), 0.45f);
@@ -322,24 +378,27 @@ struct Renderer::Impl {
         Vec3 sun = lightColor * 0.62f;
         Vec3 skyLight = ambient * 0.9f + Vec3(0.08f);
         Vec3 groundLight = ambient * 0.55f + Vec3(0.06f, 0.05f, 0.03f);
-        glUniformMatrix4fv(world.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniformMatrix4fv(world.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
-        glUniform1f(world.Uniform("uShadowNormalOffset"), 3.f * shadowHalfSize / float(kShadowMapSize));
-        glUniform3fv(world.Uniform("uToLight"), 1, glm::value_ptr(toLight));
-        glUniform3fv(world.Uniform("uLightColor"), 1, glm::value_ptr(sun));
-        glUniform3fv(world.Uniform("uAmbient"), 1, glm::value_ptr(skyLight));
-        glUniform3fv(world.Uniform("uGroundAmbient"), 1, glm::value_ptr(groundLight));
-        glUniform3fv(world.Uniform("uFogColor"), 1, glm::value_ptr(fog));
-        glUniform2f(world.Uniform("uFogRange"), targetDistance * 2.5f, targetDistance * 6.f);
-        glUniform3fv(world.Uniform("uCameraPosition"), 1, glm::value_ptr(cameraPosition));
-        glUniform2f(world.Uniform("uShadowTexel"), 1.f / kShadowMapSize, 1.f / kShadowMapSize);
-        glUniform1i(world.Uniform("uTexture"), 0);
-        glUniform1i(world.Uniform("uShadowMap"), 1);
+        for (gl::ShaderProgram* p : {&plain, &textured}) {
+            p->Use();
+            glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniformMatrix4fv(p->Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
+            glUniform1f(p->Uniform("uShadowNormalOffset"), 1.5f * shadowTexel);
+            glUniform3fv(p->Uniform("uToLight"), 1, glm::value_ptr(toLight));
+            glUniform3fv(p->Uniform("uLightColor"), 1, glm::value_ptr(sun));
+            glUniform3fv(p->Uniform("uAmbient"), 1, glm::value_ptr(skyLight));
+            glUniform3fv(p->Uniform("uGroundAmbient"), 1, glm::value_ptr(groundLight));
+            glUniform3fv(p->Uniform("uFogColor"), 1, glm::value_ptr(fog));
+            glUniform2f(p->Uniform("uFogRange"), targetDistance * 2.5f, targetDistance * 6.f);
+            glUniform1f(p->Uniform("uShadowReach"), targetDistance * kShadowReach);
+            glUniform3fv(p->Uniform("uCameraPosition"), 1, glm::value_ptr(cameraPosition));
+            glUniform2f(p->Uniform("uShadowTexel"), 1.f / kShadowMapSize, 1.f / kShadowMapSize);
+            glUniform1i(p->Uniform("uTexture"), 0);
+            glUniform1i(p->Uniform("uShadowMap"), 1);
+        }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowMap);
         glActiveTexture(GL_TEXTURE0);
-        GLint strength = world.Uniform("uShadowStrength");
-        GLint uv = world.Uniform("uUvTransform");
+        const gl::ShaderProgram* current = nullptr;
         bool shadows = light && light->shadows;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -350,19 +409,27 @@ struct Renderer::Impl {
         bool blending = false;
         for (const Batch& b : cameraBatches) {
             if (b.key.transparent && !blending) {
+                Sky(camera.clearColor);
+                current = nullptr;
                 blending = true;
                 glEnable(GL_BLEND);
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             }
+            const gl::ShaderProgram* program = b.key.texture == resources->White().id ? &plain : &textured;
+            if (program != current) {
+                current = program;
+                program->Use();
+            }
             glBindTexture(GL_TEXTURE_2D, b.key.texture);
-            glUniform1f(strength, shadows && b.key.receiveShadows ? 0.85f : 0.f);
-            glUniform4fv(uv, 1, glm::value_ptr(b.key.uvTransform));
+            glUniform1f(program->Uniform("uShadowStrength"), shadows && b.key.receiveShadows ? 0.85f : 0.f);
+            glUniform4fv(program->Uniform("uUvTransform"), 1, glm::value_ptr(b.key.uvTransform));
             b.key.mesh->Bind(instanceBuffer, b.offset);
             b.key.mesh->DrawInstanced(int(b.instances.size()));
             ++stats.drawCalls;
             stats.instances += int(b.instances.size());
         }
+        if (!blending) Sky(camera.clearColor);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -382,28 +449,27 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (camera) {
-            Sky(clear);
             Mat4 view = camera->worldToCameraMatrix();
             Mat4 viewProjection = camera->projectionMatrix() * view;
             Vec3 position = camera->transform()->position();
             Vec3 forward = camera->transform()->forward();
             // Shadows and fog centre on where the camera looks at the ground.
             float distance = forward.y < -0.05f ? std::clamp(-position.y / forward.y, 2.f, 200.f) : 25.f;
-            Vec3 lookAt = position + forward * distance;
             Light* light = w->mainLight();
             bool shadows = light && light->shadows;
-            float halfSize = std::clamp(distance * 1.1f, 12.f, 80.f);
-            Mat4 lightMatrix = shadows ? LightMatrix(*light, lookAt, halfSize) : Mat4(1.f);
+            float texel = 0.f;
+            Mat4 lightMatrix =
+                shadows ? LightMatrix(*light, viewProjection, distance * kShadowReach, texel) : Mat4(1.f);
             Frustum viewFrustum(viewProjection);
             Frustum lightFrustum(lightMatrix);
-            Collect(*w, viewFrustum, shadows ? &lightFrustum : nullptr, position);
+            Collect(*w, viewFrustum, shadows ? &lightFrustum : nullptr, position, forward);
             UploadInstances();
             if (shadows) {
                 ShadowPass(lightMatrix);
                 glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
                 glViewport(0, 0, width, height);
             }
-            WorldPass(*camera, light, viewProjection, lightMatrix, halfSize, distance);
+            WorldPass(*camera, light, viewProjection, lightMatrix, texel, distance);
             stats.drawCalls += ui->DrawWorld(scene, *w, *camera, viewProjection);
         }
         stats.drawCalls += ui->DrawScreen(scene);
@@ -438,6 +504,10 @@ Image Renderer::ReadPixels(int width, int height) {
         std::memcpy(&image.rgba[size_t(y) * row], &raw[size_t(height - 1 - y) * row], row);
     for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     return image;
+}
+
+void Renderer::Finish() {
+    glFinish();
 }
 
 OffscreenTarget::~OffscreenTarget() {

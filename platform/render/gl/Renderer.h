@@ -35,6 +35,8 @@ public:
 
     // The bound framebuffer's pixels, the top row first, opaque.
     static Image ReadPixels(int pixelWidth, int pixelHeight);
+    // Waits until the GPU has done everything asked of it (timings).
+    static void Finish();
 
 private:
     struct Impl;

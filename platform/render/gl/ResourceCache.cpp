@@ -50,11 +50,16 @@ ResourceCache::MeshEntry& ResourceCache::Entry(const std::string& name) {
         }
     }
     entry->gpu.Upload(entry->geometry);
+    entry->shadow.Upload(entry->geometry.WeldedPositions());
     return *meshes_.emplace(name, std::move(entry)).first->second;
 }
 
 const GpuMesh& ResourceCache::Mesh(const std::string& name) {
     return Entry(name).gpu;
+}
+
+const GpuMesh& ResourceCache::ShadowMesh(const std::string& name) {
+    return Entry(name).shadow;
 }
 
 const MeshGeometry& ResourceCache::Geometry(const std::string& name) {

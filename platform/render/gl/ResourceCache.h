@@ -28,6 +28,8 @@ public:
 
     // Generated shapes or .obj files under the content root. The geometry stays for blend shapes.
     const GpuMesh& Mesh(const std::string& name);
+    // Positions only, welded: what the shadow pass draws.
+    const GpuMesh& ShadowMesh(const std::string& name);
     const MeshGeometry& Geometry(const std::string& name);
     // PNG files under the content root.
     const Texture& ContentTexture(const std::string& path);
@@ -39,6 +41,7 @@ private:
     struct MeshEntry {
         MeshGeometry geometry;
         GpuMesh gpu;
+        GpuMesh shadow;
     };
     MeshEntry& Entry(const std::string& name);
     static Texture Upload(const Image& image, bool repeat);

@@ -15,76 +15,79 @@ uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uUvTransform;
 uniform float uShadowNormalOffset;
-out vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec2 uFogRange;
+uniform vec3 uCameraPosition;
+out vec3 vLit;
+out vec3 vShaded;
+out float vAlpha;
+out float vFog;
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vWorld;
 out vec4 vShadow;
+out float vShadowFade;
+uniform float uShadowReach;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     mat3 m = mat3(model);
     // Inverse-transpose for a rotation times a scale, without inverting a matrix per vertex.
     vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = normalize(m * (aNormal / max(squares, vec3(1e-8))));
+    vec3 n = normalize(m * (aNormal / max(squares, vec3(1e-8))));
+    // Low-poly faces are flat, so light per vertex equals light per pixel and leaves the pixels cheap.
+    float facing = dot(n, uToLight);
+    float diffuse = clamp((facing + 0.15) / 1.15, 0.0, 1.0);
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    // Faces turned from the sun take half of its wrapped light, so a shadow over them changes little.
+    float cap = smoothstep(-0.05, 0.2, facing) * 0.5 + 0.5;
+    vShaded = iColor.rgb * ambient;
+    vLit = iColor.rgb * (ambient + uLightColor * diffuse * cap);
+    vAlpha = iColor.a;
+    vFog = smoothstep(uFogRange.x, uFogRange.y, distance(world.xyz, uCameraPosition));
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    vColor = iColor;
-    vWorld = world.xyz;
-    vShadow = uShadowMatrix * vec4(world.xyz + vNormal * uShadowNormalOffset, 1.0);
+    vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+    // Shadows end where the shadow map does; they fade out before, so the edge never shows.
+    vShadowFade = 1.0 - smoothstep(uShadowReach * 0.7, uShadowReach, distance(world.xz, uCameraPosition.xz));
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kWorldFragment = R"(#version 300 es
+// Built twice: with TEXTURED defined for materials with a texture, without for plain colours.
+const char* const kWorldFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uGroundAmbient;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uCameraPosition;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
-in vec3 vNormal;
+in vec3 vLit;
+in vec3 vShaded;
+in float vAlpha;
+in float vFog;
 in vec2 vUv;
-in vec4 vColor;
-in vec3 vWorld;
 in vec4 vShadow;
+in float vShadowFade;
 out vec4 oColor;
 
 float Shadow(vec3 p) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Eight bilinear taps in a ring and the centre: soft edges at low cost.
-    float sum = texture(uShadowMap, p);
-    vec2 t = uShadowTexel * 1.5;
-    sum += texture(uShadowMap, p + vec3(t.x, t.y, 0.0));
-    sum += texture(uShadowMap, p + vec3(-t.x, t.y, 0.0));
-    sum += texture(uShadowMap, p + vec3(t.x, -t.y, 0.0));
-    sum += texture(uShadowMap, p + vec3(-t.x, -t.y, 0.0));
-    return sum / 5.0;
+    // Two bilinear taps across a texel: soft edges at little cost.
+    vec2 a = uShadowTexel * vec2(0.45, 0.55);
+    return 0.5 * (texture(uShadowMap, p + vec3(a, 0.0)) + texture(uShadowMap, p - vec3(a, 0.0)));
 }
 
 void main() {
-    vec4 base = texture(uTexture, vUv) * vColor;
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float facing = dot(n, uToLight);
-    // Wrapped a little, so faces turned from the sun keep their shape instead of going flat.
-    float diffuse = clamp((facing + 0.15) / 1.15, 0.0, 1.0);
     float lit = 1.0;
-    if (uShadowStrength > 0.0) {
-        vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-        lit = mix(1.0, Shadow(p), uShadowStrength);
-    }
-    lit = min(lit, smoothstep(-0.05, 0.2, facing) * 0.5 + 0.5);
-    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
-    vec3 color = base.rgb * (ambient + uLightColor * diffuse * lit);
-    float fog = smoothstep(uFogRange.x, uFogRange.y, distance(vWorld, uCameraPosition));
-    oColor = vec4(mix(color, uFogColor, fog), base.a);
+    if (uShadowStrength > 0.0 && vShadowFade > 0.0)
+        lit = mix(1.0, Shadow(vShadow.xyz / vShadow.w * 0.5 + 0.5), uShadowStrength * vShadowFade);
+    vec4 color = vec4(mix(vShaded, vLit, lit), vAlpha);
+#ifdef TEXTURED
+    color *= texture(uTexture, vUv);
+#endif
+    oColor = vec4(mix(color.rgb, uFogColor, vFog), color.a);
 }
 )";
 

@@ -3,6 +3,7 @@
 namespace wy::render::gl::shaders {
 
 // Lit, shadowed, instanced meshes: per instance a model matrix (locations 3-6) and a colour (7).
+// The fragment source has no version line: the renderer puts one and its defines in front.
 extern const char* const kWorldVertex;
 extern const char* const kWorldFragment;
 // Depth only, from the light.
