@@ -1,0 +1,162 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Time.h"
+#include "platform/render/AdOverlay.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MaterialLibrary.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/services/AdService.h"
+#include "platform/services/ScopedServices.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIImage.h"
+#include "render/RenderFixture.h"
+
+namespace wy {
+namespace {
+
+constexpr int kW = 180, kH = 320;  // a small portrait screen: one canvas unit is a sixth of a pixel
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const render::Image& image, float u, float v) {
+    // u from the left, v from the bottom, in fractions of the image.
+    int x = std::clamp(int(u * float(image.width)), 0, image.width - 1);
+    int y = std::clamp(int((1.f - v) * float(image.height)), 0, image.height - 1);
+    const uint8_t* p = &image.rgba[size_t(y * image.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+bool IsRed(Rgb c) {
+    return c.r > 200 && c.g < 60 && c.b < 60;
+}
+
+// A full-screen red image on a canvas, over the backdrop drawn when no camera is there.
+UIImage* FullScreenImage(Scene& scene) {
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* o = scene.CreateObject("Image", canvas->transform());
+    auto* r = o->AddComponent<RectTransform>();
+    r->anchorMin = Vec2(0.f);
+    r->anchorMax = Vec2(1.f);
+    r->sizeDelta = Vec2(0.f);
+    auto* image = o->AddComponent<UIImage>();
+    image->tint = {1.f, 0.f, 0.f, 1.f};
+    return image;
+}
+
+class RenderUi : public test::RenderTest {};
+
+TEST_F(RenderUi, FillsCoverTheirShareFromTheirOrigin) {
+    struct Case {
+        FillMethod method;
+        FillOrigin origin;
+        bool clockwise;
+        // A point that must be filled at 0.3 and one that must not, in fractions of the screen.
+        Vec2 filled, empty;
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, FillOrigin::Left, true, {0.2f, 0.5f}, {0.5f, 0.5f}},
+        {FillMethod::Horizontal, FillOrigin::Right, true, {0.8f, 0.5f}, {0.5f, 0.5f}},
+        {FillMethod::Vertical, FillOrigin::Bottom, true, {0.5f, 0.2f}, {0.5f, 0.5f}},
+        {FillMethod::Vertical, FillOrigin::Top, true, {0.5f, 0.8f}, {0.5f, 0.5f}},
+        // From the top, clockwise: 0.3 of a turn covers the upper right, not the upper left.
+        {FillMethod::Radial360, FillOrigin::Top, true, {0.6f, 0.9f}, {0.4f, 0.9f}},
+        {FillMethod::Radial360, FillOrigin::Top, false, {0.4f, 0.9f}, {0.6f, 0.9f}},
+        {FillMethod::Radial360, FillOrigin::Bottom, true, {0.4f, 0.1f}, {0.6f, 0.1f}},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        UIImage* image = FullScreenImage(scene);
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->fillClockwise = c.clockwise;
+        image->SetFillAmount(0.3f);
+        render::Image shot = Draw(scene, kW, kH);
+        std::string what = FieldTraits<FillMethod>::Write(c.method).dump() + " from " +
+                           FieldTraits<FillOrigin>::Write(c.origin).dump() + (c.clockwise ? " clockwise" : "");
+        EXPECT_TRUE(IsRed(At(shot, c.filled.x, c.filled.y))) << what;
+        EXPECT_FALSE(IsRed(At(shot, c.empty.x, c.empty.y))) << what;
+    }
+}
+
+TEST_F(RenderUi, OpacityAndEmptyFillsHideAnImage) {
+    Scene scene;
+    UIImage* image = FullScreenImage(scene);
+    EXPECT_TRUE(IsRed(At(Draw(scene, kW, kH), 0.5f, 0.5f)));
+    image->SetFillAmount(0.f);
+    EXPECT_FALSE(IsRed(At(Draw(scene, kW, kH), 0.5f, 0.5f)));
+    image->SetFillAmount(1.f);
+    image->gameObject()->transform()->parent()->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.f);
+    EXPECT_FALSE(IsRed(At(Draw(scene, kW, kH), 0.5f, 0.5f))) << "a transparent canvas group hides its images";
+}
+
+TEST_F(RenderUi, MeshesOfOneShapeShareDrawsWhateverTheirColours) {
+    auto drawsWith = [&](int cubes, bool secondTexture) {
+        Scene scene;
+        GameObject* camera = scene.CreateObject("Main Camera");
+        camera->tag = "MainCamera";
+        camera->transform()->SetPosition({0.f, 0.f, -30.f});
+        camera->AddComponent<Camera>();
+        for (int i = 0; i < cubes; ++i) {
+            GameObject* o = scene.CreateObject("Cube");
+            o->transform()->SetPosition({float(i % 20) - 10.f, float(i / 20) - 5.f, 0.f});
+            auto* r = o->AddComponent<MeshRenderer>();
+            r->SetSharedMaterial(MaterialLibrary::Shared(Material({float(i % 7) / 7.f, 0.5f, 0.5f, 1.f})));
+        }
+        if (secondTexture) {
+            auto* r = scene.CreateObject("Odd one")->AddComponent<MeshRenderer>();
+            r->material()->SetTextureScale({2.f, 2.f});
+        }
+        scene.RunFrame(1.f / 60.f);
+        Draw(scene, kW, kH);
+        EXPECT_EQ(stats().instances, cubes + (secondTexture ? 1 : 0));
+        return stats().drawCalls;
+    };
+    int one = drawsWith(1, false);
+    EXPECT_EQ(drawsWith(200, false), one) << "200 cubes in 7 colours are one instanced draw, as one cube is";
+    EXPECT_EQ(drawsWith(200, true), one + 1) << "other texture tiling is a batch of its own";
+}
+
+TEST_F(RenderUi, AdOverlayCoversTheGameAndItsCloseButtonCloses) {
+    struct Windowed {
+        Windowed() { Application::isHeadless = false; }
+        ~Windowed() { Application::isHeadless = true; }
+    } windowed;
+    ScopedServices services(R"({"kit": {"initSeconds": 0.1, "mediationInitSeconds": 0.1},
+        "ads": {"rewarded": {"loadSeconds": 0.1, "reloadSeconds": 1, "durationSeconds": 1}}})",
+                            {.runLoadHooks = false});
+    Scene scene;
+    Services::Attach(scene);
+    FullScreenImage(scene);
+    for (int i = 0; i < 30; ++i) scene.RunFrame(1.f / 60.f);
+    ASSERT_TRUE(AdService::IsRewardedReady());
+    int rewards = 0;
+    auto request = std::make_shared<AdShowRequest>();
+    request->onRewardReceived.Add([&](const std::string&, const AdReward&) { ++rewards; });
+    AdService::ShowRewarded(request, 1);
+    for (int i = 0; i < 90; ++i) scene.RunFrame(1.f / 60.f);
+    ASSERT_NE(AdService::Showing(), nullptr) << "windowed, an ad waits for its close button";
+
+    render::Image shot = Draw(scene, kW, kH);
+    Rgb corner = At(shot, 0.02f, 0.02f);
+    EXPECT_LT(corner.r, 60) << "the game is dimmed under the ad";
+
+    EXPECT_TRUE(render::PressAdOverlay(Canvas::CanvasToScreen(Vec2(10.f, 10.f))));
+    EXPECT_NE(AdService::Showing(), nullptr) << "a tap beside the close button does not close the ad";
+    EXPECT_TRUE(render::PressAdOverlay(Canvas::CanvasToScreen(render::AdCloseButtonRect().center())));
+    scene.RunFrame(1.f / 60.f);
+    EXPECT_EQ(AdService::Showing(), nullptr);
+    EXPECT_EQ(rewards, 1) << "watched to the end, then closed: the reward is earned";
+    EXPECT_FALSE(render::PressAdOverlay(Vec2(10.f))) << "with no ad the press belongs to the game";
+}
+
+}  // namespace
+}  // namespace wy
