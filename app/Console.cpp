@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "app/Screenshot.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -109,6 +110,13 @@ json Console::Execute(const std::string& line) {
     if (c == "active") return Active(a);
     if (c == "prefs") return Prefs(a);
     if (c == "events") return Events(a);
+    if (c == "screenshot") {
+        if (a.size() != 2) return Error("usage: screenshot FILE");
+        std::string error;
+        if (!CaptureScreenshot(session_.scene(), a[1], kConsoleShotWidth, kConsoleShotHeight, error))
+            return Error("screenshot: " + error);
+        return json{{"ok", true}, {"file", a[1]}};
+    }
     if (c == "quit") {
         quit_ = true;
         return Ok();
@@ -118,7 +126,7 @@ json Console::Execute(const std::string& line) {
                      {"step N", "seconds S", "pointer down X Y | move X Y | up", "joystick X Y | joystick release",
                       "key down|up NAME", "press BUTTONPATH", "get PATH COMPONENT FIELD", "set PATH COMPONENT FIELD VALUE", "find TAG",
                       "active PATH [true|false]", "prefs get|has|delete KEY", "prefs set KEY VALUE [int|float|string]", "events N",
-                      "quit"}}};
+                      "screenshot FILE", "quit"}}};
     return Error("unknown command '" + c + "' (try help)");
 }
 

@@ -8,6 +8,8 @@
 namespace wy::app {
 
 constexpr double kDefaultScreenshotSeconds = 3.0;
+// The console's pictures: the default window's size.
+constexpr int kConsoleShotWidth = 540, kConsoleShotHeight = 960;
 
 // Plays the scene headless-style (fixed step) to --at seconds, renders that frame offscreen and writes the
 // PNG. Works with SDL_VIDEODRIVER=offscreen. Exit 1 when there is no GL or the file cannot be written.

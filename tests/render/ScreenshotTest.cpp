@@ -42,6 +42,15 @@ TEST(Screenshot, WrittenFromTheRunningGameWithoutADisplay) {
     EXPECT_EQ(image.width, 270);
     EXPECT_EQ(image.height, 480);
 
+    // The console draws the scene as it stands.
+    std::string consoleShot = (dir.path() / "console.png").string();
+    std::ofstream(dir.path() / "commands.txt") << "step 3\nscreenshot \"" << consoleShot << "\"\nquit\n";
+    Result console = RunGame(dir, "SDL_VIDEODRIVER=offscreen",
+                             "--headless --console < '" + (dir.path() / "commands.txt").string() + "'");
+    EXPECT_EQ(console.exitCode, 0) << console.err;
+    ASSERT_TRUE(render::ReadPng(consoleShot, image, error)) << error;
+    EXPECT_EQ(image.width, 540);
+
     Result unwritable = RunGame(dir, "SDL_VIDEODRIVER=offscreen", "--screenshot /no/such/dir/shot.png --at 0");
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("cannot write /no/such/dir/shot.png"), std::string::npos) << unwritable.err;
