@@ -14,14 +14,17 @@ namespace wy::test {
 
 // One hidden window and renderer for the whole program; each test draws into an offscreen target.
 class RenderTest : public ::testing::Test {
+public:
+    static constexpr int kWindowSize = 64;
+
 protected:
     static void SetUpTestSuite() {
         // No display is needed: SDL's offscreen driver gives Mesa a context of its own.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (window_) return;
         WindowSettings settings;
-        settings.width = 64;
-        settings.height = 64;
+        settings.width = kWindowSize;
+        settings.height = kWindowSize;
         settings.hidden = true;
         window_ = Window::Open(settings, whyNot_).release();
         if (!window_) return;
@@ -56,6 +59,7 @@ protected:
         return image;
     }
     const render::RenderStats& stats() const { return renderer_->stats(); }
+    static Window& window() { return *window_; }
 
 private:
     static inline Window* window_ = nullptr;
