@@ -16,6 +16,7 @@ struct Options {
     std::string screenshot;
     double screenshotAt = 0.0;
     bool autoplay = false;
+    std::optional<int> untilLevel;  // the bot stops once this level index is being played
     bool checkContent = false;
     bool console = false;
     std::string bench;
