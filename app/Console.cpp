@@ -19,8 +19,12 @@ using nlohmann::json;
 
 namespace {
 
-json Error(std::string message) { return json{{"error", std::move(message)}}; }
-json Ok() { return json{{"ok", true}}; }
+json Error(std::string message) {
+    return json{{"error", std::move(message)}};
+}
+json Ok() {
+    return json{{"ok", true}};
+}
 
 std::optional<double> ParseNumber(const std::string& text) {
     double v = 0;
@@ -36,7 +40,9 @@ std::optional<long> ParseCount(const std::string& text) {
     return v;
 }
 
-json Vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+json Vec(const Vec3& v) {
+    return json::array({v.x, v.y, v.z});
+}
 
 std::string Join(const std::vector<std::string>& words, size_t from) {
     std::string out;
@@ -117,31 +123,55 @@ json Console::Execute(const std::string& line) {
             return Error("screenshot: " + error);
         return json{{"ok", true}, {"file", a[1]}};
     }
+    if (c == "autoplay") return AutoplayFor(a);
     if (c == "quit") {
         quit_ = true;
         return Ok();
     }
     if (c == "help")
         return json{{"commands",
-                     {"step N", "seconds S", "pointer down X Y | move X Y | up", "joystick X Y | joystick release",
-                      "key down|up NAME", "press BUTTONPATH", "get PATH COMPONENT FIELD", "set PATH COMPONENT FIELD VALUE", "find TAG",
-                      "active PATH [true|false]", "prefs get|has|delete KEY", "prefs set KEY VALUE [int|float|string]", "events N",
-                      "screenshot FILE", "quit"}}};
+                     {"step N", "seconds S", "pointer down X Y | move X Y | up",
+                      "joystick X Y | joystick release", "key down|up NAME", "press BUTTONPATH",
+                      "get PATH COMPONENT FIELD", "set PATH COMPONENT FIELD VALUE", "find TAG",
+                      "active PATH [true|false]", "prefs get|has|delete KEY",
+                      "prefs set KEY VALUE [int|float|string]", "events N", "autoplay S", "screenshot FILE", "quit"}}};
     return Error("unknown command '" + c + "' (try help)");
 }
 
 json Console::Step(const Args& a) {
     if (a.size() != 2) return Error("usage: step N");
     auto n = ParseCount(a[1]);
-    if (!n || *n < 0 || *n > 10'000'000) return Error("step: N must be a whole number from 0 to 10000000, not '" + a[1] + "'");
+    if (!n || *n < 0 || *n > 10'000'000)
+        return Error("step: N must be a whole number from 0 to 10000000, not '" + a[1] + "'");
     session_.Step(*n);
     return json{{"ok", true}, {"frame", Time::frameCount()}, {"time", Time::time()}};
+}
+
+// The bot plays for S seconds of game time; its progress lines come back with the answer.
+json Console::AutoplayFor(const Args& a) {
+    if (a.size() != 2) return Error("usage: autoplay S");
+    auto s = ParseNumber(a[1]);
+    if (!s || *s < 0 || *s > 100'000)
+        return Error("autoplay: S must be a number from 0 to 100000, not '" + a[1] + "'");
+    if (!bot_)
+        bot_ = std::make_unique<Autoplay>(session_.scene(),
+                                          [this](const std::string& l) { botLines_.push_back(l); });
+    if (joystick_.held()) joystick_.Release();
+    long frames = long(std::ceil(*s / session_.frameTime() - 1e-9));
+    for (long i = 0; i < frames; ++i) {
+        bot_->BeforeFrame();
+        session_.Step(1);
+    }
+    json answer{{"ok", true}, {"frame", Time::frameCount()}, {"time", Time::time()}, {"events", botLines_}};
+    botLines_.clear();
+    return answer;
 }
 
 json Console::Seconds(const Args& a) {
     if (a.size() != 2) return Error("usage: seconds S");
     auto s = ParseNumber(a[1]);
-    if (!s || *s < 0 || *s > 100'000) return Error("seconds: S must be a number from 0 to 100000, not '" + a[1] + "'");
+    if (!s || *s < 0 || *s > 100'000)
+        return Error("seconds: S must be a number from 0 to 100000, not '" + a[1] + "'");
     session_.StepSeconds(*s);
     return json{{"ok", true}, {"frame", Time::frameCount()}, {"time", Time::time()}};
 }
@@ -177,7 +207,8 @@ json Console::Joystick(const Args& a) {
     }
     if (a.size() != 3) return Error("usage: joystick X Y (each in -1..1) | joystick release");
     auto x = ParseNumber(a[1]), y = ParseNumber(a[2]);
-    if (!x || !y || std::abs(*x) > 1 || std::abs(*y) > 1) return Error("joystick: X and Y must be numbers in -1..1");
+    if (!x || !y || std::abs(*x) > 1 || std::abs(*y) > 1)
+        return Error("joystick: X and Y must be numbers in -1..1");
     joystick_.Drag(float(*x), float(*y));
     return Ok();
 }
@@ -200,7 +231,8 @@ json Console::Key(const Args& a) {
 json Console::Find(const Args& a) {
     if (a.size() != 2) return Error("usage: find TAG");
     json paths = json::array();
-    for (GameObject* o : session_.scene().FindGameObjectsWithTag(a[1])) paths.push_back("/" + o->transform()->Path());
+    for (GameObject* o : session_.scene().FindGameObjectsWithTag(a[1]))
+        paths.push_back("/" + o->transform()->Path());
     return json{{"objects", paths}};
 }
 
@@ -232,7 +264,8 @@ json Console::Get(const Args& a) {
         if (field == "position") return json{{"value", Vec(t->position())}};
         if (field == "localPosition") return json{{"value", Vec(t->localPosition())}};
         if (field == "eulerAngles" || field == "rotation") return json{{"value", Vec(t->eulerAngles())}};
-        if (field == "localEulerAngles" || field == "localRotation") return json{{"value", Vec(t->localEulerAngles())}};
+        if (field == "localEulerAngles" || field == "localRotation")
+            return json{{"value", Vec(t->localEulerAngles())}};
         if (field == "localScale") return json{{"value", Vec(t->localScale())}};
         if (field == "lossyScale") return json{{"value", Vec(t->lossyScale())}};
         return Error("get: Transform has no field '" + field + "'");
@@ -268,12 +301,18 @@ json Console::Set(const Args& a) {
         auto v = ToVec3(value);
         if (!v) return Error("set: Transform fields take [x, y, z]");
         Transform* t = o->transform();
-        if (field == "position") t->SetPosition(*v);
-        else if (field == "localPosition") t->SetLocalPosition(*v);
-        else if (field == "eulerAngles" || field == "rotation") t->SetEulerAngles(*v);
-        else if (field == "localEulerAngles" || field == "localRotation") t->SetLocalEulerAngles(*v);
-        else if (field == "localScale") t->SetLocalScale(*v);
-        else return Error("set: Transform has no settable field '" + field + "'");
+        if (field == "position")
+            t->SetPosition(*v);
+        else if (field == "localPosition")
+            t->SetLocalPosition(*v);
+        else if (field == "eulerAngles" || field == "rotation")
+            t->SetEulerAngles(*v);
+        else if (field == "localEulerAngles" || field == "localRotation")
+            t->SetLocalEulerAngles(*v);
+        else if (field == "localScale")
+            t->SetLocalScale(*v);
+        else
+            return Error("set: Transform has no settable field '" + field + "'");
         return Ok();
     }
     const TypeInfo* info = TypeRegistry::Find(type);
@@ -284,12 +323,14 @@ json Console::Set(const Args& a) {
     if (!f) return Error("set: " + type + " has no field '" + field + "'");
     ResolveContext context{&session_.scene(), nullptr};
     std::string error;
-    if (!f->Set(*component, value, context, &error)) return Error("set: " + type + "." + field + ": " + error);
+    if (!f->Set(*component, value, context, &error))
+        return Error("set: " + type + "." + field + ": " + error);
     return json{{"ok", true}, {"value", f->Get(*component)}};
 }
 
 json Console::Prefs(const Args& a) {
-    if (a.size() < 3) return Error("usage: prefs get|has|delete KEY | prefs set KEY VALUE [int|float|string]");
+    if (a.size() < 3)
+        return Error("usage: prefs get|has|delete KEY | prefs set KEY VALUE [int|float|string]");
     const std::string& op = a[1];
     const std::string& key = a[2];
     if (op == "has") {
@@ -320,9 +361,12 @@ json Console::Prefs(const Args& a) {
         const std::string& text = a[3];
         std::string type = a.size() == 5 ? a[4] : "";
         if (type.empty()) {
-            if (ParseCount(text)) type = "int";
-            else if (ParseNumber(text)) type = "float";
-            else type = "string";
+            if (ParseCount(text))
+                type = "int";
+            else if (ParseNumber(text))
+                type = "float";
+            else
+                type = "string";
         }
         bool stored = false;
         if (type == "int") {
@@ -349,7 +393,8 @@ json Console::Prefs(const Args& a) {
 json Console::Events(const Args& a) {
     if (a.size() != 2) return Error("usage: events N");
     auto n = ParseCount(a[1]);
-    if (!n || *n < 0 || *n > 4096) return Error("events: N must be a whole number from 0 to 4096, not '" + a[1] + "'");
+    if (!n || *n < 0 || *n > 4096)
+        return Error("events: N must be a whole number from 0 to 4096, not '" + a[1] + "'");
     return json{{"events", Journal::Last(int(*n))}};
 }
 

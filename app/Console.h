@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
+#include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "platform/ui/JoystickGesture.h"
 
@@ -33,10 +36,13 @@ private:
     nlohmann::json Active(const Args& a);
     nlohmann::json Prefs(const Args& a);
     nlohmann::json Events(const Args& a);
+    nlohmann::json AutoplayFor(const Args& a);
 
     GameSession& session_;
     bool quit_ = false;
     JoystickGesture joystick_;
+    std::unique_ptr<Autoplay> bot_;  // made on the first autoplay command, kept so it remembers what it saw
+    std::vector<std::string> botLines_;
 };
 
 // Splits a command line into words; "double quotes" keep spaces inside one word.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/audio/SynthesizedClips.h"
+#include "platform/audio/WavClips.h"
 #include "platform/content/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -61,6 +63,9 @@ bool GameSession::Open(const Options& options, std::string executablePath) {
         return false;
     }
     Assets::SetRoot(contentDir_);
+    // Headless runs know the same clip lengths as windowed ones; a content WAV replaces a made sound.
+    RegisterSynthesizedClips();
+    WavClips::RegisterContent(contentDir_);
     Services::Open(saveDir_, contentDir_ / "settings.json");
     servicesOpen_ = true;
     scene_ = std::make_unique<Scene>();

@@ -16,8 +16,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--save-dir", o.saveDir, "Where saved progress, the log and the journal live");
     cli.add_option("--content", o.contentDir, "The content folder to play");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at seconds");
-    cli.add_option("--at", o.screenshotAt, "Game time of the screenshot in seconds")->check(CLI::NonNegativeNumber);
+    cli.add_option("--at", o.screenshotAt, "Game time of the screenshot in seconds")
+        ->check(CLI::NonNegativeNumber);
     cli.add_flag("--autoplay", o.autoplay, "A bot plays the game through input alone");
+    cli.add_option("--until-level", o.untilLevel, "With --autoplay: stop once the bot plays level N")
+        ->check(CLI::NonNegativeNumber);
     cli.add_flag("--check-content", o.checkContent, "Load and resolve every template, list every error");
     cli.add_flag("--console", o.console, "Automation console: one command a line on stdin, JSON answers");
     cli.add_option("--bench", o.bench, "Run a benchmark scenario");
@@ -30,7 +33,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     } catch (const CLI::ParseError& e) {
         std::cerr << "wreckyard: " << e.what() << "\n"
                   << "usage: wreckyard [--headless] [--frames N | --seconds S] [--fixed-dt DT] [--seed N]"
-                     " [--save-dir DIR] [--content DIR] [--check-content] [--console] [--autoplay]"
+                     " [--save-dir DIR] [--content DIR] [--check-content] [--console] [--autoplay "
+                     "[--until-level N]]"
                      " [--screenshot FILE --at S] [--bench SCENARIO] [--window WxH] [--fullscreen]\n";
         return 2;
     }
@@ -38,12 +42,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         std::cerr << "wreckyard: --frames and --seconds cannot be used together\n";
         return 2;
     }
+    if (o.untilLevel && !o.autoplay) {
+        std::cerr << "wreckyard: --until-level needs --autoplay\n";
+        return 2;
+    }
     if (!o.window.empty()) {
         int w = 0, h = 0;
         char x = 0;
         int used = 0;
-        if (std::sscanf(o.window.c_str(), "%d%c%d%n", &w, &x, &h, &used) != 3 || size_t(used) != o.window.size() ||
-            x != 'x' || w < 64 || h < 64 || w > 16384 || h > 16384) {
+        if (std::sscanf(o.window.c_str(), "%d%c%d%n", &w, &x, &h, &used) != 3 ||
+            size_t(used) != o.window.size() || x != 'x' || w < 64 || h < 64 || w > 16384 || h > 16384) {
             std::cerr << "wreckyard: --window wants WxH such as 540x960 (64 to 16384 each), not '" << o.window
                       << "'\n";
             return 2;
@@ -56,7 +64,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         return 2;
     }
     if (!o.screenshot.empty() && (o.headless || o.console || o.checkContent || !o.bench.empty())) {
-        std::cerr << "wreckyard: --screenshot runs on its own; drop --headless, --console, --check-content and --bench\n";
+        std::cerr << "wreckyard: --screenshot runs on its own; drop --headless, --console, --check-content"
+                     " and --bench\n";
         return 2;
     }
     return std::nullopt;

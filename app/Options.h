@@ -16,6 +16,7 @@ struct Options {
     std::string screenshot;
     std::optional<double> screenshotAt;
     bool autoplay = false;
+    std::optional<int> untilLevel;  // the bot stops once this level index is being played
     bool checkContent = false;
     bool console = false;
     std::string bench;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/Console.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
@@ -19,6 +20,7 @@ namespace wy::app {
 namespace {
 
 constexpr double kDefaultHeadlessSeconds = 30.0;
+constexpr double kDefaultAutoplaySeconds = 900.0;
 
 int CheckContentMode(const Options& options, const std::string& exe) {
     auto root = ResolveContentDir(options.contentDir, exe);
@@ -33,13 +35,39 @@ int CheckContentMode(const Options& options, const std::string& exe) {
 }
 
 int HeadlessMode(GameSession& session, const Options& options) {
-    long frames = options.frames ? *options.frames
-                                 : long(std::ceil((options.seconds ? *options.seconds : kDefaultHeadlessSeconds) /
-                                                  session.frameTime() - 1e-9));
+    long frames = options.frames
+                      ? *options.frames
+                      : long(std::ceil((options.seconds ? *options.seconds : kDefaultHeadlessSeconds) /
+                                           session.frameTime() -
+                                       1e-9));
     session.Step(frames);
     std::cout << "wreckyard: ran " << Time::frameCount() << " frames (" << Time::time()
               << " s of game time), seed " << options.seed << ", " << session.scene().objectCount()
               << " objects\n";
+    return 0;
+}
+
+// The bot plays until the time is up or it reaches the level asked for; failing to reach it is an error.
+int AutoplayMode(GameSession& session, const Options& options) {
+    Autoplay bot(session.scene(), [](const std::string& line) { std::cout << line << std::endl; });
+    long frames = options.frames
+                      ? *options.frames
+                      : long(std::ceil((options.seconds ? *options.seconds : kDefaultAutoplaySeconds) /
+                                           session.frameTime() -
+                                       1e-9));
+    bool reached = false;
+    for (long i = 0; i < frames && !reached; ++i) {
+        bot.BeforeFrame();
+        session.Step(1);
+        reached =
+            options.untilLevel && bot.levelsMovedOn() > 0 && bot.currentLevelIndex() == *options.untilLevel;
+    }
+    std::cout << bot.Summary() << std::endl;
+    if (options.untilLevel && !reached) {
+        std::cout << "bot: did not reach level " << *options.untilLevel << " within " << Time::time()
+                  << " s of game time" << std::endl;
+        return 1;
+    }
     return 0;
 }
 
@@ -55,7 +83,8 @@ int BenchMode(GameSession& session, const Options& options) {
     for (long i = 0; i < frames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         session.Step(1);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
     std::cout << "bench frame: " << frames << " frames, median " << ms[ms.size() / 2] << " ms, p95 "
@@ -68,15 +97,13 @@ int BenchMode(GameSession& session, const Options& options) {
 int Run(const Options& options, const std::string& exe) {
     if (options.checkContent) return CheckContentMode(options, exe);
     if (!options.screenshot.empty()) return RunScreenshot(options, exe);
-    if (options.autoplay) {
-        std::cerr << "wreckyard: --autoplay needs the game's scene, which this build does not have yet\n";
-        return 2;
-    }
-    if (!options.headless && !options.console && options.bench.empty()) return RunWindowed(options, exe);
+    if (!options.headless && !options.console && options.bench.empty() && !options.autoplay)
+        return RunWindowed(options, exe);
     GameSession session;
     if (!session.Open(options, exe)) return session.exitCode();
     if (options.console) return RunConsole(session, std::cin, std::cout);
     if (!options.bench.empty()) return BenchMode(session, options);
+    if (options.autoplay) return AutoplayMode(session, options);
     return HeadlessMode(session, options);
 }
 

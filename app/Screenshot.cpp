@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/Autoplay.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/Renderer.h"
@@ -84,11 +85,18 @@ int RunScreenshot(const Options& options, const std::string& exe) {
     Window::ScreenSizeFor(width, height, Screen::width, Screen::height);
     double at = options.screenshotAt.value_or(kDefaultScreenshotSeconds);
     long frames = std::max(1L, long(std::ceil(at / session.frameTime() - 1e-9)));
-    session.Step(frames - 1);
+    // The bot, when asked for, plays as it does headless: it moves the thumb before every frame.
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay) bot = std::make_unique<Autoplay>(session.scene(), [](const std::string&) {});
+    auto step = [&] {
+        if (bot) bot->BeforeFrame();
+        session.Step(1);
+    };
+    for (long i = 0; i + 1 < frames; ++i) step();
     // Only the chosen frame is drawn, inside its own render step.
     bool ok = true;
     session.scene().SetRenderHook([&] { ok = o.Capture(session.scene(), options.screenshot, error); });
-    session.Step(1);
+    step();
     session.scene().SetRenderHook(nullptr);
     if (!ok) {
         std::cerr << "wreckyard: " << error << "\n";

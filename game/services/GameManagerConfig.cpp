@@ -1,5 +1,7 @@
 #include "game/services/GameManagerConfig.h"
 
+#include "game/core/GameManager.h"
+
 namespace game {
 namespace {
 
@@ -10,7 +12,7 @@ std::optional<PlayerConfig> g_override;
 
 const PlayerConfig& GameManagerConfig() {
     if (g_override) return *g_override;
-    // The hub's seam: return GameManager::instance->playerConfig here once the game manager is live.
+    if (GameManager::instance) return GameManager::instance->playerConfig;
     return kDefaults;
 }
 

@@ -5,9 +5,8 @@
 
 namespace game {
 
-// The game manager's configuration record, which gates interstitials. Until the game manager exists
-// it is a record here that keeps its defaults; then this returns GameManager::instance->playerConfig,
-// and still these defaults while no game manager is live. Nothing in the game writes it.
+// The game manager's configuration record, which gates interstitials: GameManager::instance's, or the
+// defaults while no game manager is live. Nothing in the game writes it.
 const PlayerConfig& GameManagerConfig();
 
 // Tests only: the record GameManagerConfig() returns while this lives.

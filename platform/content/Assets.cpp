@@ -6,6 +6,7 @@
 #include "platform/content/Instantiate.h"
 #include "platform/content/Loader.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 
 namespace wy {
 namespace {
@@ -93,9 +94,13 @@ void LoadRequest::Complete(std::shared_ptr<const Template> asset, std::vector<Co
     cv_.notify_all();
 }
 
-void Assets::SetRoot(const std::filesystem::path& root) { State().SetRoot(root); }
+void Assets::SetRoot(const std::filesystem::path& root) {
+    State().SetRoot(root);
+}
 
-std::filesystem::path Assets::Root() { return State().loader()->root(); }
+std::filesystem::path Assets::Root() {
+    return State().loader()->root();
+}
 
 std::shared_ptr<const Template> Assets::Load(std::string_view path, std::vector<ContentError>* errors) {
     std::vector<ContentError> found;
@@ -106,13 +111,25 @@ std::shared_ptr<const Template> Assets::Load(std::string_view path, std::vector<
 
 std::shared_ptr<LoadRequest> Assets::LoadAsync(std::string_view path) {
     auto request = std::make_shared<LoadRequest>(std::string(path));
+    // Headless runs step at a fixed rate with no real time passing, so a worker would finish after
+    // however many frames the machine allows; parsing at once keeps every run the same.
+    if (Application::isHeadless) {
+        std::vector<ContentError> errors;
+        auto asset = State().loader()->Load(request->path(), errors);
+        request->Complete(std::move(asset), std::move(errors));
+        return request;
+    }
     State().Enqueue(request);
     return request;
 }
 
-bool Assets::Exists(std::string_view path, std::string* error) { return State().loader()->Exists(path, error); }
+bool Assets::Exists(std::string_view path, std::string* error) {
+    return State().loader()->Exists(path, error);
+}
 
-void Assets::ClearCache() { State().loader()->ClearCache(); }
+void Assets::ClearCache() {
+    State().loader()->ClearCache();
+}
 
 bool Assets::LoadScene(Scene& scene, std::string_view path, std::vector<ContentError>* errors) {
     std::vector<ContentError> found;

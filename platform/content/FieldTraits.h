@@ -103,6 +103,10 @@ bool ReadNumbers(const nlohmann::json& j, float* out, size_t minCount, size_t ma
                  FieldError& error);
 // {"ref": path}, a bare path text, or null (an empty reference, `path` left empty).
 bool ReadReferencePath(const nlohmann::json& j, std::string& path, bool& isNull, FieldError& error);
+// {"childrenOf": "Path"} in place of a list of references: one reference per child of that object, in
+// order. Checking content alone only checks the object; children must have distinct names.
+bool ChildReferences(const nlohmann::json& j, const ResolveContext& context, std::vector<nlohmann::json>& refs,
+                     FieldError& error);
 // Looks the reference up (or asks the check); `found` stays null for null and when only checking.
 bool ResolveReference(const nlohmann::json& j, const ResolveContext& context, bool (*accepts)(const TypeInfo&),
                       std::string_view wanted, GameObject*& found, FieldError& error);
@@ -187,10 +191,22 @@ struct FieldTraits<E> {
 };
 
 template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+template <class T>
 struct FieldTraits<std::vector<T>> {
     static std::string Kind() { return "vector<" + FieldTraits<T>::Kind() + ">"; }
     static bool Read(const nlohmann::json& j, std::vector<T>& out, const ResolveContext& context,
                      FieldError& error) {
+        if constexpr (IsRef<T>::value) {
+            if (j.is_object() && j.contains("childrenOf")) {
+                std::vector<nlohmann::json> refs;
+                if (!content::ChildReferences(j, context, refs, error)) return false;
+                return Read(nlohmann::json(refs), out, context, error);
+            }
+        }
         if (!j.is_array()) return content::Fail(error, "wants a list, got " + content::Describe(j));
         std::vector<T> values;
         values.reserve(j.size());

@@ -26,7 +26,8 @@ constexpr int kMaxGeneratorDepth = 16;
 class SyntaxCheck final : public ReferenceCheck {
 public:
     explicit SyntaxCheck(const Loader& loader) : loader_(loader) {}
-    bool Reference(std::string_view, bool (*)(const TypeInfo&), std::string_view, std::string*) const override {
+    bool Reference(std::string_view, bool (*)(const TypeInfo&), std::string_view,
+                   std::string*) const override {
         return true;
     }
     bool TemplateExists(std::string_view path, std::string* error) const override {
@@ -48,12 +49,17 @@ std::string KeyList(std::initializer_list<const char*> keys) {
 class FileParser {
 public:
     FileParser(Loader& loader, Loader::Session& session, std::string path)
-        : loader_(loader), session_(session), path_(std::move(path)), file_(path_ + ".json"), syntax_(loader) {}
+        : loader_(loader),
+          session_(session),
+          path_(std::move(path)),
+          file_(path_ + ".json"),
+          syntax_(loader) {}
 
     std::vector<ContentError> errors;
 
     void Error(const std::string& pointer, std::string message) {
-        if (seen_.insert(pointer + "\n" + message).second) errors.push_back({file_, pointer, std::move(message)});
+        if (seen_.insert(pointer + "\n" + message).second)
+            errors.push_back({file_, pointer, std::move(message)});
     }
 
     std::shared_ptr<const Template> Parse(const json& doc) {
@@ -61,7 +67,8 @@ public:
         bool isScene = doc.is_object() && doc.contains("objects");
         if (isScene) {
             for (auto& [key, value] : doc.items())
-                if (key != "objects") Error(Join("", key), "a scene file has only \"objects\", not \"" + key + "\"");
+                if (key != "objects")
+                    Error(Join("", key), "a scene file has only \"objects\", not \"" + key + "\"");
             if (!doc["objects"].is_array())
                 Error("/objects", "\"objects\" wants a list of nodes, got " + Describe(doc["objects"]));
             else
@@ -83,7 +90,8 @@ public:
     }
 
 private:
-    void ParseNodeList(const json& list, const std::string& pointer, std::vector<TemplateNode>& out, int depth) {
+    void ParseNodeList(const json& list, const std::string& pointer, std::vector<TemplateNode>& out,
+                       int depth) {
         for (size_t i = 0; i < list.size(); ++i) {
             const json& item = list[i];
             std::string at = Join(pointer, i);
@@ -99,7 +107,8 @@ private:
 
     void Expand(const json& item, const std::string& at, std::vector<TemplateNode>& out, int depth) {
         const json& name = item["generator"];
-        if (!name.is_string()) return Error(at + "/generator", "generator wants a name, got " + Describe(name));
+        if (!name.is_string())
+            return Error(at + "/generator", "generator wants a name, got " + Describe(name));
         Generators::Function generator = Generators::Find(name.get<std::string>());
         if (!generator) return Error(at + "/generator", "unknown generator " + Describe(name));
         if (depth >= kMaxGeneratorDepth)
@@ -159,7 +168,8 @@ private:
                 }
                 for (size_t i = 0; i < value.size(); ++i) {
                     TemplateComponent component;
-                    if (ParseComponent(value[i], Join(p, i), component)) node.components.push_back(std::move(component));
+                    if (ParseComponent(value[i], Join(p, i), component))
+                        node.components.push_back(std::move(component));
                 }
             } else if (key == "children") {
                 if (!value.is_array())
@@ -206,18 +216,21 @@ private:
             Error(at, "a component wants an object with a \"type\", got " + Describe(j));
             return false;
         }
-        if (!j.contains("type") || !j["type"].is_string()) {
-            Error(at + "/type", "a component wants \"type\": a component type name");
+        // "component" names the type instead when the component has a field called "type".
+        const char* typeKey = j.contains("component") ? "component" : "type";
+        if (!j.contains(typeKey) || !j[typeKey].is_string()) {
+            Error(at + "/" + typeKey,
+                  std::string("a component wants \"") + typeKey + "\": a component type name");
             return false;
         }
-        std::string typeName = j["type"].get<std::string>();
+        std::string typeName = j[typeKey].get<std::string>();
         out.type = TypeRegistry::Find(typeName);
         if (!out.type) {
-            Error(at + "/type", "unknown component type " + Quote(typeName));
+            Error(at + "/" + typeKey, "unknown component type " + Quote(typeName));
             return false;
         }
         for (auto& [key, value] : j.items())
-            if (key != "type") ParseField(*out.type, key, value, Join(at, key), out.fields);
+            if (key != typeKey) ParseField(*out.type, key, value, Join(at, key), out.fields);
         return true;
     }
 
@@ -263,7 +276,8 @@ private:
         auto& stack = session_.stack;
         if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
             std::string chain;
-            for (auto it = std::find(stack.begin(), stack.end(), path); it != stack.end(); ++it) chain += *it + " -> ";
+            for (auto it = std::find(stack.begin(), stack.end(), path); it != stack.end(); ++it)
+                chain += *it + " -> ";
             return Error(p, "template " + Quote(path) + " includes itself (" + chain + path + ")");
         }
         std::shared_ptr<const Template> included = loader_.LoadIn(session_, path, nested_);
@@ -291,8 +305,8 @@ private:
                 Error(p, "override: " + Quote(included.path()) + " has no object " + Quote(path));
             if (!target) continue;
             if (!components.is_object()) {
-                Error(p, "override of " + Quote(shown) + " wants {\"ComponentType\": {\"field\": value}}, got " +
-                             Describe(components));
+                Error(p, "override of " + Quote(shown) +
+                             " wants {\"ComponentType\": {\"field\": value}}, got " + Describe(components));
                 continue;
             }
             for (auto& [typeName, fields] : components.items()) {
@@ -310,13 +324,15 @@ private:
                     continue;
                 }
                 if (!fields.is_object()) {
-                    Error(tp, "override of " + Quote(typeName) + " wants {\"field\": value}, got " + Describe(fields));
+                    Error(tp, "override of " + Quote(typeName) + " wants {\"field\": value}, got " +
+                                  Describe(fields));
                     continue;
                 }
                 TemplateOverride entry;
                 entry.path = path == "." ? "" : path;
                 entry.type = type;
-                for (auto& [name, value] : fields.items()) ParseField(*type, name, value, Join(tp, name), entry.fields);
+                for (auto& [name, value] : fields.items())
+                    ParseField(*type, name, value, Join(tp, name), entry.fields);
                 out.push_back(std::move(entry));
             }
         }
@@ -338,7 +354,8 @@ public:
 bool Loader::Exists(std::string_view path, std::string* error) const {
     std::string normalized, message;
     std::filesystem::path file;
-    bool ok = NormalizeContentPath(path, normalized, message) && LocateContentFile(root_, normalized, file, message);
+    bool ok = NormalizeContentPath(path, normalized, message) &&
+              LocateContentFile(root_, normalized, file, message);
     if (!ok && error) *error = message;
     return ok;
 }
@@ -504,8 +521,8 @@ private:
     const Template* scene_;
 };
 
-void CheckValues(const std::vector<FieldValue>& values, const ResolveContext& context, const std::string& file,
-                 std::vector<ContentError>& errors) {
+void CheckValues(const std::vector<FieldValue>& values, const ResolveContext& context,
+                 const std::string& file, std::vector<ContentError>& errors) {
     for (const FieldValue& v : values) {
         FieldError e;
         if (!v.field->Check(v.value, context, e)) errors.push_back({file, v.pointer + e.pointer, e.message});
@@ -546,7 +563,9 @@ std::string TemplateNode::Name() const {
     return instanceOf ? instanceOf->root().Name() : "GameObject";
 }
 
-const TemplateNode& TemplateNode::Content() const { return instanceOf ? instanceOf->root().Content() : *this; }
+const TemplateNode& TemplateNode::Content() const {
+    return instanceOf ? instanceOf->root().Content() : *this;
+}
 
 const TemplateNode* TemplateNode::Find(std::string_view path) const {
     const TemplateNode* current = this;

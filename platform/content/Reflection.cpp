@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -258,6 +259,29 @@ bool content::ResolveReference(const nlohmann::json& j, const ResolveContext& co
     if (context.check) return context.check->Reference(path, accepts, wanted, &message) || Fail(error, message);
     found = context.FindObject(path, &message);
     return found || Fail(error, message);
+}
+
+bool content::ChildReferences(const nlohmann::json& j, const ResolveContext& context,
+                              std::vector<nlohmann::json>& refs, FieldError& error) {
+    if (j.size() != 1) return Fail(error, "a list of children wants only \"childrenOf\", got " + Describe(j));
+    GameObject* parent = nullptr;
+    if (!ResolveReference(j["childrenOf"], context, nullptr, "object", parent, error)) {
+        error.pointer = "/childrenOf" + error.pointer;
+        return false;
+    }
+    refs.clear();
+    if (!parent) return true;  // checked only, or null
+    std::string base;
+    bool isNull = false;
+    ReadReferencePath(j["childrenOf"], base, isNull, error);
+    std::set<std::string, std::less<>> names;
+    for (Transform* child : parent->transform()->children()) {
+        const std::string& name = child->gameObject()->name;
+        if (!names.insert(name).second)
+            return Fail(error, "children of \"" + parent->transform()->Path() + "\" share the name " + Quote(name));
+        refs.push_back({{"ref", base + "/" + name}});
+    }
+    return true;
 }
 
 nlohmann::json content::PathOf(const GameObject* object) {

@@ -184,3 +184,21 @@ private:                                                                        
                                                                                                   \
 public:
 #define WY_PP_COMPONENT_FIELD(Type, field) wyFields.Field<&Type::field>(#field);
+
+// For a component whose fields name components whose headers name it back (a level and its sites):
+// the class body ends with WY_COMPONENT_DECLARE(Type, Order) and the .cpp lists the fields with
+// WY_COMPONENT_FIELDS(Type, fields...), where every referenced type is complete.
+#define WY_COMPONENT_DECLARE(Type, Order)                                                         \
+public:                                                                                           \
+    static constexpr int kExecutionOrder = (Order);                                               \
+    static void WyDescribeFields(::wy::TypeBuilder<Type>& wyFields);                              \
+    static std::unique_ptr<::wy::Component> WyCreate() { return std::unique_ptr<::wy::Component>(new Type()); } \
+                                                                                                  \
+private:                                                                                          \
+    [[maybe_unused]] inline static const bool wyRegistered_ = ::wy::TypeRegistry::Register<Type>(#Type); \
+                                                                                                  \
+public:
+#define WY_COMPONENT_FIELDS(Type, ...)                                                            \
+    void Type::WyDescribeFields([[maybe_unused]] ::wy::TypeBuilder<Type>& wyFields) {             \
+        WY_FOR_EACH(WY_PP_COMPONENT_FIELD, Type, __VA_ARGS__)                                     \
+    }

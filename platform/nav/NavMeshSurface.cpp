@@ -99,6 +99,15 @@ void NavMeshSurface::RemoveData() {
     ++version_;
 }
 
+void NavMeshSurface::GatherShapes(std::vector<NavShape>& out) const {
+    if (collectObjects == NavCollectObjects::Children) {
+        GatherNavShapes(*gameObject(), out);
+        return;
+    }
+    for (GameObject* root : scene()->roots())
+        if (root->activeInHierarchy()) GatherNavShapes(*root, out);
+}
+
 bool NavMeshSurface::BuildNavMesh() {
     const std::string owner = Describe();
     NavBuildSettings settings{agentRadius, agentHeight, maxClimb, maxSlope, cellSize, cellHeight, tileSize};
@@ -107,7 +116,7 @@ bool NavMeshSurface::BuildNavMesh() {
         return false;
     }
     std::vector<NavShape> shapes;
-    GatherNavShapes(*gameObject(), shapes);
+    GatherShapes(shapes);
     WalkableSpan walkable = WalkableBounds(shapes);
     if (!walkable.any) {
         Log::Error(owner + ": has no walkable NavMeshSource under it to build navigation from");
@@ -181,7 +190,7 @@ bool NavMeshSurface::RebuildTile(const Vec3& worldPosition) {
         return false;
     }
     mesh_->shapes.clear();
-    GatherNavShapes(*gameObject(), mesh_->shapes);
+    GatherShapes(mesh_->shapes);
     ++version_;
     return RebuildTiles(x, z, x, z);
 }
@@ -203,7 +212,7 @@ bool NavMeshSurface::UpdateArea(const NavBounds& bounds) {
         return false;
     }
     mesh_->shapes.clear();
-    GatherNavShapes(*gameObject(), mesh_->shapes);
+    GatherShapes(mesh_->shapes);
     ++version_;
     return RebuildTiles(x0, z0, x1, z1);
 }

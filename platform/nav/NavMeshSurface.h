@@ -13,6 +13,11 @@ namespace wy {
 // A tiled navigation mesh built at run time from the NavMeshSource boxes on its object and its active
 // descendants, in world space. While disabled its mesh takes no part in queries. Setting changes take effect
 // at the next BuildNavMesh.
+// Where a surface takes its sources from: its own object tree, or every active object of the scene
+// (for ground that arrives as new scene roots, like a level loaded at run time).
+enum class NavCollectObjects { Children, All };
+WY_ENUM(NavCollectObjects, Children, All)
+
 class NavMeshSurface : public Component {
 public:
     float agentRadius = 0.5f;
@@ -23,6 +28,7 @@ public:
     float cellHeight = 0.1f;
     int tileSize = 64;  // cells along a tile's side
     bool buildOnStart = true;
+    NavCollectObjects collectObjects = NavCollectObjects::Children;
 
     NavMeshSurface();
     ~NavMeshSurface() override;
@@ -58,13 +64,14 @@ public:
 private:
     struct Mesh;
     bool RebuildTiles(int x0, int z0, int x1, int z1);
+    void GatherShapes(std::vector<struct NavShape>& out) const;
 
     std::unique_ptr<Mesh> mesh_;
     uint32_t version_ = 0;
     bool registered_ = false;
 
     WY_COMPONENT(NavMeshSurface, 0, agentRadius, agentHeight, maxClimb, maxSlope, cellSize, cellHeight,
-                 tileSize, buildOnStart)
+                 tileSize, buildOnStart, collectObjects)
 };
 
 }  // namespace wy

@@ -11,6 +11,7 @@
 
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,13 @@ private:
     int secret = 0;
     WY_COMPONENT(CtAll, 5, flag, count, speed, label, v2, v3, v4, turn, spin, tint, shade, size, sizeByNumber, self,
                  beacon, nothing, hand, target, spawn, sound, numbers, targets, sizes, secret)
+};
+
+// A component with a field called "type", which the "component" key makes authorable.
+class CtKind : public Component {
+public:
+    CtSize type = CtSize::Small;
+    WY_COMPONENT(CtKind, 0, type)
 };
 
 std::vector<std::string>& Calls() {
@@ -215,7 +223,50 @@ TEST_F(ContentTest, GridGeneratorRepeatsItsChild) {
     ExpectNear(root->transform()->Find("Post_1")->localPosition(), {1, 0, 5});
 }
 
+// A generated row of parts is listed by its parent, so the list never has to be written out by hand.
+TEST_F(ContentTest, ChildrenOfListsEveryChildInOrder) {
+    auto root = Root("kids", {{"row.json", R"({"name": "Row", "components": [{"type": "CtAll",
+        "targets": {"childrenOf": "Parts"}}], "children": [{"name": "Parts", "children": [{"generator": "grid",
+        "count": [3], "child": {"name": "P", "components": [{"type": "CtTarget"}]}}]}]})"},
+                              {"bad.json", R"({"components": [{"type": "CtAll", "targets": {"childrenOf": "Parts"}}],
+        "children": [{"name": "Parts", "children": [{"name": "Plain"}]}]})"}});
+    Assets::SetRoot(root);
+    Scene scene;
+    auto row = Assets::Load("row");
+    ASSERT_NE(row, nullptr);
+    GameObject* made = scene.Instantiate(*row);
+    auto& targets = made->GetComponent<CtAll>()->targets;
+    ASSERT_EQ(targets.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(targets[size_t(i)]->gameObject()->name, "P_" + std::to_string(i));
+
+    LogCapture log;
+    scene.Instantiate(*Assets::Load("bad"));
+    auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Plain"), std::string::npos) << errors[0];
+    EXPECT_TRUE(CheckContent(root).empty());  // content alone only checks the parent exists
+}
+
+TEST_F(ContentTest, ComponentKeyNamesTheTypeWhenAFieldIsCalledType) {
+    auto root = Root("kind", {{"item.json", R"({"components": [{"component": "CtKind", "type": "Huge"}]})"},
+                              {"bad.json", R"({"components": [{"component": 7, "type": "Huge"}]})"}});
+    Assets::SetRoot(root);
+    Scene scene;
+    GameObject* item = scene.Instantiate(*Assets::Load("item"));
+    EXPECT_EQ(item->GetComponent<CtKind>()->type, CtSize::Huge);
+    auto errors = CheckContent(root);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].ToString().rfind("bad.json#/components/0/component:", 0), 0u) << errors[0].ToString();
+}
+
 TEST_F(ContentTest, LoadAsyncParsesOnTheWorkerAndInstantiatesHere) {
+    // Headless, the request is done when it is made, so fixed-step runs load on the same frame every time.
+    ASSERT_TRUE(Application::isHeadless);
+    EXPECT_TRUE(Assets::LoadAsync("robot")->isDone());
+    Application::isHeadless = false;
+    struct Restore {
+        ~Restore() { Application::isHeadless = true; }
+    } restore;
     auto request = Assets::LoadAsync("robot");
     auto missing = Assets::LoadAsync("no/such/file");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

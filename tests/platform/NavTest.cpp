@@ -504,3 +504,23 @@ TEST(NavMeshSurfaceErrors, RecastProblemsReachTheGameLog) {
 }
 
 }  // namespace
+
+// A level arrives as a new root of the scene; a surface collecting from the whole scene walks onto it.
+TEST(NavMeshSurfaceCollect, AllTakesGroundFromEveryActiveRoot) {
+    NavLevel w;
+    w.Ground(10.f, 10.f);
+    GameObject* arrived = w.scene.CreateObject("ArrivedLevel");
+    w.Box("Ground", NavSourceKind::Walkable, {0.f, -0.5f, 25.f}, {10.f, 1.f, 10.f}, 0.f, arrived);
+    GameObject* hidden = w.scene.CreateObject("HiddenLevel");
+    w.Box("Ground", NavSourceKind::Walkable, {40.f, -0.5f, 0.f}, {10.f, 1.f, 10.f}, 0.f, hidden);
+    hidden->SetActive(false);
+
+    ASSERT_TRUE(w.surface->BuildNavMesh());
+    EXPECT_FALSE(OnMesh(w, {0.f, 0.f, 25.f})) << "its own tree has no ground there";
+
+    w.surface->collectObjects = NavCollectObjects::All;
+    ASSERT_TRUE(w.surface->BuildNavMesh());
+    EXPECT_TRUE(OnMesh(w, {0.f, 0.f, 0.f}));
+    EXPECT_TRUE(OnMesh(w, {0.f, 0.f, 25.f}));
+    EXPECT_FALSE(OnMesh(w, {40.f, 0.f, 0.f})) << "inactive roots give no ground";
+}

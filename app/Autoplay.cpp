@@ -1,0 +1,269 @@
+#include "app/Autoplay.h"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "game/base/BuildArea.h"
+#include "game/core/DemolishParcel.h"
+#include "game/core/Level.h"
+#include "game/core/LevelManager.h"
+#include "game/demolition/BuildingCollisionControl.h"
+#include "game/demolition/BuildingPartedCollision.h"
+#include "game/demolition/DemolishControl.h"
+#include "game/items/StackControl.h"
+#include "game/vehicle/VehicleMovement.h"
+#include "platform/core/Time.h"
+#include "platform/nav/NavMeshRegistry.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UIEventSystem.h"
+
+namespace wy::app {
+
+namespace {
+
+constexpr double kSettleAfterPress = 3.5;  // the old level leaves, the new one slides in, the gate opens
+constexpr double kStuckCheck = 2.0;
+constexpr double kDetourSeconds = 1.2;
+constexpr float kArrived = 1.2f;
+const Vec3 kBaseSpot(0.f, 0.f, -12.f);
+
+float FlatDistance(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+game::LevelManager* Manager(Scene& scene) {
+    return scene.FindObjectOfType<game::LevelManager>();
+}
+
+game::Level* CurrentLevel(Scene& scene) {
+    auto* manager = Manager(scene);
+    return manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<game::Level>() : nullptr;
+}
+
+game::VehicleMovement* Vehicle(Scene& scene) {
+    return scene.FindObjectOfType<game::VehicleMovement>();
+}
+
+std::string Name(const Component& c) {
+    return c.gameObject()->name;
+}
+
+}  // namespace
+
+struct Autoplay::Goal {
+    enum Kind { None, Demolish, Deliver, Base } kind = None;
+    Vec3 position{0.f};
+};
+
+Autoplay::Autoplay(Scene& scene, Report report) : scene_(scene), report_(std::move(report)), thumb_(scene) {}
+
+Autoplay::~Autoplay() = default;
+
+int Autoplay::currentLevelIndex() const {
+    auto* manager = Manager(scene_);
+    return manager ? manager->currentLevelIndex : -1;
+}
+
+Vec3 Autoplay::VehiclePosition() const {
+    auto* vehicle = Vehicle(scene_);
+    return vehicle ? vehicle->transform()->position() : Vec3(0.f);
+}
+
+bool Autoplay::InsideBase() const {
+    auto* manager = Manager(scene_);
+    return manager && manager->insideBase();
+}
+
+void Autoplay::NoteEvents() {
+    auto* manager = Manager(scene_);
+    game::Level* level = CurrentLevel(scene_);
+    // A Ref, not a pointer: the new level may take the old one's memory once that is gone.
+    if (manager && level && lastLevel_.get() != level) {
+        if (seenLevel_) {
+            report_("bot: level moved on: " + std::to_string(lastLevelIndex_) + " -> " +
+                    std::to_string(manager->currentLevelIndex));
+            ++levelsMovedOn_;
+        }
+        seenLevel_ = true;
+        lastLevel_ = level;
+        lastLevelIndex_ = manager->currentLevelIndex;
+    }
+    if (!level) return;
+    std::string prefix = std::to_string(lastLevelIndex_) + "/";
+    for (auto& parcel : level->parcelList) {
+        if (!parcel) continue;
+        for (auto& building : parcel->buildingList)
+            if (building && building->IsBuildingCollapsed &&
+                collapsed_.insert(prefix + Name(*parcel) + "/" + Name(*building)).second)
+                report_("bot: building collapsed: " + Name(*building) + " (" + level->levelName +
+                        ", parcel " + parcel->PARCELNAME + ", " +
+                        std::to_string(building->brickResourceCount) + " bricks)");
+    }
+    for (auto& site : level->buildAreaList)
+        if (site && site->completed() && completed_.insert(prefix + site->BUILDAREANAME).second)
+            report_("bot: site completed: " + site->BUILDAREANAME + " (" + level->levelName + ")");
+}
+
+bool Autoplay::ChooseGoal(Goal& goal) {
+    auto* manager = Manager(scene_);
+    game::Level* level = CurrentLevel(scene_);
+    auto* vehicle = Vehicle(scene_);
+    auto* stack = scene_.FindObjectOfType<game::StackControl>();
+    if (!manager || !level || !vehicle || !stack) return false;
+    if (manager->levelCompleted()) {
+        goal = {Goal::Base, kBaseSpot};
+        return true;
+    }
+    Vec3 here = vehicle->transform()->position();
+    int bricks = stack->BrickCount();
+    bool full = int(stack->collectedItems.size()) >= stack->currentStackCapacity;
+
+    game::BuildArea* site = nullptr;
+    float siteDistance = std::numeric_limits<float>::max();
+    int siteNeeds = 0;
+    for (auto& s : level->buildAreaList) {
+        if (!s || !s->gameObject()->activeInHierarchy() || s->completed() || !s->needBrick) continue;
+        float d = FlatDistance(here, s->transform()->position());
+        if (d < siteDistance) {
+            site = s.get();
+            siteDistance = d;
+            siteNeeds = s->brickNeeded - s->currentBricks;
+        }
+    }
+    game::BuildingPartedCollision* building = nullptr;
+    float buildingDistance = std::numeric_limits<float>::max();
+    int power = vehicle->demolishControl ? vehicle->demolishControl->demolishPower : 0;
+    for (auto& parcel : level->parcelList) {
+        if (!parcel) continue;
+        for (auto& b : parcel->buildingList) {
+            if (!b || b->IsBuildingCollapsed || !b->gameObject()->activeInHierarchy()) continue;
+            if (power < b->demolishDifficulty) continue;  // wants an upgrade first
+            float d = FlatDistance(here, b->transform()->position());
+            if (d < buildingDistance) {
+                building = b.get();
+                buildingDistance = d;
+            }
+        }
+    }
+    bool deliver = site && bricks > 0 && (full || !building || bricks >= siteNeeds);
+    if (deliver) {
+        goal = {Goal::Deliver, site->transform()->position()};
+        return true;
+    }
+    if (building && !full) {
+        goal = {Goal::Demolish, building->transform()->position()};
+        return true;
+    }
+    if (site && bricks > 0) {
+        goal = {Goal::Deliver, site->transform()->position()};
+        return true;
+    }
+    // Full, with no open site to pay into: only clearing the parcel opens one, bricks or not.
+    if (building) {
+        goal = {Goal::Demolish, building->transform()->position()};
+        return true;
+    }
+    return false;
+}
+
+void Autoplay::BeforeFrame() {
+    time_ += Time::deltaTime() > 0.f ? Time::deltaTime() : 1.f / 60.f;
+    NoteEvents();
+    if (time_ < waitUntil_) {
+        Release();
+        return;
+    }
+    Goal goal;
+    if (!ChooseGoal(goal)) {
+        Release();
+        return;
+    }
+    auto* vehicle = Vehicle(scene_);
+    Vec3 here = VehiclePosition();
+    if (goal.kind == Goal::Base) {
+        if (InsideBase() && FlatDistance(here, goal.position) < 6.f) {
+            // Stand still so the button slides fully open, then press it.
+            Release();
+            if (time_ >= nextPressTry_ && !vehicle->HasSpeed) {
+                nextPressTry_ = time_ + 0.25;
+                std::string why;
+                if (PressButtonAt(scene_, "/Canvas/NextLevel", &why)) waitUntil_ = time_ + kSettleAfterPress;
+            }
+            return;
+        }
+        DriveTowards(goal.position, false);
+        return;
+    }
+    if (goal.kind == Goal::Deliver && FlatDistance(here, goal.position) < kArrived) {
+        Release();  // standing on the site, the stack pays out
+        return;
+    }
+    DriveTowards(goal.position, goal.kind == Goal::Demolish);
+}
+
+void Autoplay::DriveTowards(const Vec3& target, bool pushInto) {
+    auto* vehicle = Vehicle(scene_);
+    Vec3 here = VehiclePosition();
+    // Unstick: a vehicle that has not moved while steering takes a short detour.
+    if (time_ - checkTime_ > kStuckCheck) {
+        bool stuck = FlatDistance(here, checkPosition_) < 0.5f && thumb_.held();
+        bool blocked = vehicle && vehicle->movementState == game::MovementState::Stop;
+        if ((stuck && !pushInto) || blocked) {
+            // Away from what stops it: the building too hard for the breaker, else the goal.
+            Vec3 from = target;
+            auto* detector = scene_.FindObjectOfType<game::BuildingCollisionControl>();
+            if (blocked && detector && detector->interactedBuilding)
+                from = detector->interactedBuilding->transform()->position();
+            Vec3 away = here - from;
+            Vec2 back = std::hypot(away.x, away.z) > 0.01f ? Vec2(away.x, away.z) : Vec2(0.f, -1.f);
+            // Turn left or right of straight back in turn, so two detours do not cancel.
+            float side = (detourTurn_++ % 2) ? 1.f : -1.f;
+            detour_ =
+                glm::normalize(back) + side * Vec2(-back.y, back.x) / std::max(0.01f, glm::length(back));
+            detourUntil_ = time_ + kDetourSeconds;
+        }
+        checkPosition_ = here;
+        checkTime_ = time_;
+    }
+    if (time_ < detourUntil_) {
+        Steer(detour_);
+        return;
+    }
+    Vec3 aim = target;
+    std::vector<Vec3> corners;
+    auto& registry = scene_.Service<NavMeshRegistry>();
+    if (registry.CalculatePath(here, target, corners) != NavPathStatus::Invalid) {
+        for (const Vec3& c : corners)
+            if (FlatDistance(c, here) > 0.6f) {
+                aim = c;
+                break;
+            }
+    }
+    Steer(Vec2(aim.x - here.x, aim.z - here.z));
+}
+
+void Autoplay::Steer(Vec2 direction) {
+    float length = glm::length(direction);
+    if (length < 1e-3f) {
+        Release();
+        return;
+    }
+    direction /= length;
+    thumb_.Drag(direction.x, direction.y);
+}
+
+void Autoplay::Release() {
+    if (thumb_.held()) thumb_.Release();
+}
+
+std::string Autoplay::Summary() const {
+    std::ostringstream out;
+    out << "bot: summary: " << levelsMovedOn_ << " level(s) moved on, " << collapsed_.size()
+        << " building(s) collapsed, " << completed_.size() << " site(s) completed, now on level "
+        << currentLevelIndex() << " after " << Time::time() << " s of game time";
+    return out.str();
+}
+
+}  // namespace wy::app

@@ -1,0 +1,67 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/JoystickGesture.h"
+
+namespace game {
+class Level;
+}
+namespace wy {
+class Scene;
+}
+
+namespace wy::app {
+
+// A player made of code: it looks at the world to choose where to go and plays only through the
+// joystick and the buttons, as a thumb would. It never sets game state.
+class Autoplay {
+public:
+    using Report = std::function<void(const std::string&)>;
+    Autoplay(Scene& scene, Report report);
+    ~Autoplay();
+
+    // Before each frame: reads the world, then moves the thumb.
+    void BeforeFrame();
+
+    int levelsMovedOn() const { return levelsMovedOn_; }
+    int buildingsCollapsed() const { return int(collapsed_.size()); }
+    int sitesCompleted() const { return int(completed_.size()); }
+    int currentLevelIndex() const;
+    std::string Summary() const;
+
+private:
+    struct Goal;
+    void NoteEvents();
+    bool ChooseGoal(Goal& goal);
+    void DriveTowards(const Vec3& target, bool pushInto);
+    void Steer(Vec2 direction);
+    void Release();
+    bool InsideBase() const;
+    Vec3 VehiclePosition() const;
+
+    Scene& scene_;
+    Report report_;
+    JoystickGesture thumb_;
+    std::set<std::string> collapsed_;
+    std::set<std::string> completed_;
+    int levelsMovedOn_ = 0;
+    int lastLevelIndex_ = -1;
+    Ref<game::Level> lastLevel_;
+    bool seenLevel_ = false;
+    double time_ = 0.0;
+    double waitUntil_ = 0.0;
+    double nextPressTry_ = 0.0;
+    // Unsticking: where the vehicle stood when last checked, and a detour while it lasts.
+    Vec3 checkPosition_{0.f};
+    double checkTime_ = 0.0;
+    double detourUntil_ = 0.0;
+    Vec2 detour_{0.f};
+    uint32_t detourTurn_ = 0;
+};
+
+}  // namespace wy::app

@@ -1,0 +1,72 @@
+#include "game/core/DemolishParcel.h"
+
+#include "game/base/BuildArea.h"
+#include "game/core/ArrayPrefs.h"
+#include "game/demolition/BuildingPartedCollision.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/GameObject.h"
+
+namespace game {
+
+WY_COMPONENT_FIELDS(DemolishParcel, PARCELNAME, completedBuildingPrefsKey, linkedLevelIndex, buildingList,
+                    buildAreaList, completedBuildings, completedCount, linkedLevelName)
+
+void DemolishParcel::Initialize(const std::string& levelName) {
+    linkedLevelName = levelName;
+    completedBuildings.assign(buildingList.size(), false);
+    completedBuildingPrefsKey = levelName + PARCELNAME + "_completed";
+    completedCount = 0;
+    for (size_t i = 0; i < buildingList.size(); ++i)
+        if (buildingList[i]) buildingList[i]->indexInParcel = int(i);
+    LoadParcel();
+    for (auto& building : buildingList) {
+        if (!building) continue;
+        int id = building->OnBuildingDestroyed.Add([this](int index) { OnBuildingDemolished(index); });
+        subscriptions_.emplace_back(building, id);
+    }
+}
+
+void DemolishParcel::LoadParcel() {
+    if (!wy::Prefs::HasKey(completedBuildingPrefsKey))
+        ArrayPrefs::SetBoolArray(completedBuildingPrefsKey, completedBuildings);
+    completedBuildings = ArrayPrefs::GetBoolArray(completedBuildingPrefsKey);
+    completedCount = 0;
+    for (size_t i = 0; i < completedBuildings.size(); ++i) {
+        if (completedBuildings[i]) ++completedCount;
+        // A saved array longer than the list (the level was re-authored) has no building to show.
+        if (i < buildingList.size() && buildingList[i])
+            buildingList[i]->gameObject()->SetActive(!completedBuildings[i]);
+    }
+    if (completedCount == int(completedBuildings.size())) ActivateBuildAreas();
+}
+
+void DemolishParcel::OnBuildingDemolished(int indexInParcel) {
+    // A building numbered outside the saved array (a re-authored level) cannot be recorded.
+    if (indexInParcel < 0 || indexInParcel >= int(completedBuildings.size())) return;
+    if (completedBuildings[size_t(indexInParcel)]) return;  // counted once, or the parcel would clear early
+    completedBuildings[size_t(indexInParcel)] = true;
+    ArrayPrefs::SetBoolArray(completedBuildingPrefsKey, completedBuildings);
+    ++completedCount;
+    if (completedCount == int(completedBuildings.size())) {
+        wy::Log::Debug("PARCEL CLEARED, ACTIVATE BUILD ZONE(S)");
+        ActivateBuildAreas();
+    }
+}
+
+void DemolishParcel::ActivateBuildAreas() {
+    for (auto& area : buildAreaList)
+        if (area) area->ActivateBuildArea();
+}
+
+void DemolishParcel::DeleteSavedData() {
+    wy::Prefs::DeleteKey(completedBuildingPrefsKey);
+}
+
+void DemolishParcel::OnDestroy() {
+    for (auto& [building, id] : subscriptions_)
+        if (building) building->OnBuildingDestroyed.Remove(id);
+    subscriptions_.clear();
+}
+
+}  // namespace game

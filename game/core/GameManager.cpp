@@ -1,0 +1,43 @@
+#include "game/core/GameManager.h"
+
+#include "game/core/LevelManager.h"
+#include "game/core/PoolManager.h"
+#include "game/items/StackControl.h"
+#include "game/vehicle/CameraFollow.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace game {
+
+WY_COMPONENT_FIELDS(GameManager, poolManager, stackControl, levelManager, cameraFollow)
+
+void GameManager::Awake() {
+    if (instance && instance.get() != this) {
+        scene()->Destroy(gameObject());
+        return;
+    }
+    instance = this;
+}
+
+void GameManager::Start() {
+    if (instance.get() != this) return;  // a duplicate waiting for its destruction
+    Initialize();
+}
+
+void GameManager::OnDestroy() {
+    if (instance.get() == this) instance.reset();
+}
+
+void GameManager::Initialize() {
+    playerConfig = PlayerConfig{};
+    if (poolManager) poolManager->Initialize();
+    if (stackControl) stackControl->Initialize();
+    // The base controller's set-up joins here once the home base has its economy.
+}
+
+void GameManager::OnLevelPassed() {
+    // The base's factory unlocks and upgrade points join here with the base economy; without a base
+    // controller in the scene there is nothing to re-check.
+}
+
+}  // namespace game

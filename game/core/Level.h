@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/content/Reflection.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Transform.h"
+
+namespace game {
+
+class LevelManager;
+class DemolishParcel;
+class BuildArea;
+
+// The root of a level template: its construction sites and demolish parcels, and its way in and out.
+class Level : public wy::Component {
+public:
+    std::string levelName;
+    wy::Ref<LevelManager> levelManager;
+    std::vector<wy::Ref<DemolishParcel>> parcelList;
+    std::vector<wy::Ref<BuildArea>> buildAreaList;
+    std::vector<int> buildCountsArray;
+    std::string levelPrefKey;
+    wy::Ref<wy::Transform> centerPosition;
+    wy::Ref<wy::Transform> leavePosition;
+    int completedBuildingCount = 0;
+    int completedBuildAreaCount = 0;
+
+    void InitializeLevel(wy::Transform* centerPos, wy::Transform* leavePos);
+    void IncreaseCompletedBuildAreaCount();
+    void LeaveScene();
+    // Build counts of part-built buildings; those arrive with the vehicle modes.
+    void SaveBuildingData(int id, int buildCount);
+    void LoadBuildingData() {}
+    void LevelLoaded();
+    void EnterScene();
+
+private:
+    void DisposeLevel();
+    std::string BuildCountsKey() const;
+
+    WY_COMPONENT_DECLARE(Level, 0)
+};
+
+}  // namespace game

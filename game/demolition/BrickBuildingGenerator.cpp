@@ -1,0 +1,137 @@
+// {"generator": "brick_building", "size": [nx, layers, nz], "brick": [sx, sy, sz], "hollow": true,
+//  "colors": [[r, g, b], ...], "roofColor": [r, g, b], "mass": 1}
+// Makes a building's parts bottom layer first: kinematic brick bodies with a Bricks component each, one
+// colour per layer in turn. Hollow buildings are walls and a roof, so a level stays within its body budget.
+#include <set>
+#include <string>
+
+#include "platform/content/ContentError.h"
+#include "platform/content/FieldTraits.h"
+#include "platform/content/Generators.h"
+
+namespace game {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kMaxCells = 64;
+// A hair smaller than the brick, so neighbours never count as touching before they come loose.
+constexpr float kColliderFill = 0.98f;
+
+bool ReadSize(const json& node, int out[3], std::string& error) {
+    if (!node.contains("size")) {
+        error = "brick_building wants a \"size\" of [nx, layers, nz]";
+        return false;
+    }
+    const json& s = node["size"];
+    bool ok = s.is_array() && s.size() == 3;
+    for (size_t i = 0; ok && i < 3; ++i) {
+        ok = s[i].is_number_integer() && s[i].get<int>() >= 1 && s[i].get<int>() <= kMaxCells;
+        if (ok) out[i] = s[i].get<int>();
+    }
+    if (!ok)
+        error = "brick_building size wants three whole numbers from 1 to " + std::to_string(kMaxCells) +
+                ", got " + wy::content::Describe(s);
+    return ok;
+}
+
+bool ReadColor(const json& value, json& out, std::string& error) {
+    wy::Color c;
+    wy::FieldError e;
+    if (!wy::FieldTraits<wy::Color>::Read(value, c, wy::ResolveContext(), e)) {
+        error = e.message;
+        return false;
+    }
+    out = {c.r, c.g, c.b, c.a};
+    return true;
+}
+
+json Part(int index, const wy::Vec3& position, const wy::Vec3& brick, const json& color, float mass) {
+    return {
+        {"name", "Part_" + std::to_string(index)},
+        {"transform",
+         {{"position", {position.x, position.y, position.z}}, {"scale", {brick.x, brick.y, brick.z}}}},
+        {"components",
+         json::array({{{"type", "MeshRenderer"}, {"mesh", "cube"}, {"material", {{"color", color}}}},
+                      {{"type", "BoxCollider"}, {"size", {kColliderFill, kColliderFill, kColliderFill}}},
+                      {{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", true}, {"mass", mass}},
+                      {{"type", "Bricks"}}})}};
+}
+
+}  // namespace
+}  // namespace game
+
+WY_GENERATOR(brick_building) {
+    using game::json;
+    static const std::set<std::string, std::less<>> known = {"generator", "size",      "brick", "hollow",
+                                                             "colors",    "roofColor", "mass"};
+    for (auto& [key, value] : node.items())
+        if (!known.count(key))
+            return wy::Generated::Fail("brick_building has no parameter \"" + key +
+                                           "\" (size, brick, hollow, colors, roofColor, mass)",
+                                       "/" + wy::content::PointerStep(key));
+    std::string error;
+    int size[3] = {1, 1, 1};
+    if (!game::ReadSize(node, size, error)) return wy::Generated::Fail(error, "/size");
+
+    wy::Vec3 brick(1.f, 0.5f, 1.f);
+    if (node.contains("brick")) {
+        wy::FieldError e;
+        if (!wy::FieldTraits<wy::Vec3>::Read(node["brick"], brick, wy::ResolveContext(), e) ||
+            brick.x <= 0.f || brick.y <= 0.f || brick.z <= 0.f)
+            return wy::Generated::Fail("brick_building brick wants a size [sx, sy, sz] above 0, got " +
+                                           wy::content::Describe(node["brick"]),
+                                       "/brick");
+    }
+    bool hollow = true;
+    if (node.contains("hollow")) {
+        if (!node["hollow"].is_boolean())
+            return wy::Generated::Fail(
+                "brick_building hollow wants true or false, got " + wy::content::Describe(node["hollow"]),
+                "/hollow");
+        hollow = node["hollow"].get<bool>();
+    }
+    float mass = 1.f;
+    if (node.contains("mass")) {
+        if (!node["mass"].is_number() || node["mass"].get<float>() <= 0.f)
+            return wy::Generated::Fail(
+                "brick_building mass wants a number above 0, got " + wy::content::Describe(node["mass"]),
+                "/mass");
+        mass = node["mass"].get<float>();
+    }
+    json colors = json::array({{0.85f, 0.35f, 0.25f, 1.f}});
+    if (node.contains("colors")) {
+        const json& list = node["colors"];
+        if (!list.is_array() || list.empty())
+            return wy::Generated::Fail(
+                "brick_building colors wants a list of colours, got " + wy::content::Describe(list),
+                "/colors");
+        colors = json::array();
+        for (size_t i = 0; i < list.size(); ++i) {
+            json c;
+            if (!game::ReadColor(list[i], c, error))
+                return wy::Generated::Fail("brick_building colour " + error, "/colors/" + std::to_string(i));
+            colors.push_back(c);
+        }
+    }
+    json roof;
+    if (node.contains("roofColor") && !game::ReadColor(node["roofColor"], roof, error))
+        return wy::Generated::Fail("brick_building roofColor " + error, "/roofColor");
+
+    wy::Generated out;
+    int index = 0;
+    const int nx = size[0], layers = size[1], nz = size[2];
+    for (int y = 0; y < layers; ++y) {
+        bool top = y == layers - 1;
+        const json& color = top && !roof.is_null() ? roof : colors[size_t(y) % colors.size()];
+        for (int z = 0; z < nz; ++z)
+            for (int x = 0; x < nx; ++x) {
+                bool edge = x == 0 || z == 0 || x == nx - 1 || z == nz - 1;
+                if (hollow && !top && !edge) continue;
+                wy::Vec3 p((float(x) - float(nx - 1) * 0.5f) * brick.x, (float(y) + 0.5f) * brick.y,
+                           (float(z) - float(nz - 1) * 0.5f) * brick.z);
+                out.nodes.push_back(game::Part(index++, p, brick, color, mass));
+            }
+    }
+    return out;
+}

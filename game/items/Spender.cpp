@@ -1,0 +1,49 @@
+#include "game/items/Spender.h"
+
+#include "game/base/BuildArea.h"
+#include "platform/scene/GameObject.h"
+
+namespace game {
+
+// A base-economy receiver joins with one row: its tag, what entering stores in the stack, what each
+// step of staying pays (a StackControl operation built on PayGold, StashOneBrick or ExchangeTopItem)
+// and, for the stash, what leaving does.
+const std::vector<Spender::Receiver>& Spender::Receivers() {
+    static const std::vector<Receiver> receivers = {
+        {"BuildArea",
+         [](StackControl& stack, wy::Collider& other) {
+             stack.interactedBuildArea = other.gameObject()->GetComponent<BuildArea>();
+         },
+         [](StackControl& stack, wy::Collider&) { stack.SpendingMaterial(); },
+         {}},
+    };
+    return receivers;
+}
+
+void Spender::OnTriggerEnter(wy::Collider& other) {
+    Dispatch(other, Contact::Enter);
+}
+void Spender::OnTriggerStay(wy::Collider& other) {
+    Dispatch(other, Contact::Stay);
+}
+void Spender::OnTriggerExit(wy::Collider& other) {
+    Dispatch(other, Contact::Leave);
+}
+
+void Spender::Dispatch(wy::Collider& other, Contact contact) {
+    if (!stackControl) return;
+    const wy::GameObject* object = other.gameObject();
+    for (const Receiver& receiver : Receivers()) {
+        // Staying on a stash is recognised by the authored tag; entering and leaving by the fixed one.
+        const std::string& tag =
+            (contact == Contact::Stay && receiver.tag == "StashArea") ? StashAreaTag : receiver.tag;
+        if (!object->CompareTag(tag)) continue;
+        const Action& action = contact == Contact::Enter  ? receiver.enter
+                               : contact == Contact::Stay ? receiver.stay
+                                                          : receiver.leave;
+        if (action) action(*stackControl, other);
+        return;
+    }
+}
+
+}  // namespace game

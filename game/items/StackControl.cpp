@@ -1,0 +1,357 @@
+#include "game/items/StackControl.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/core/GameManager.h"
+#include "game/core/PoolManager.h"
+#include "game/vehicle/CameraFollow.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/GameObject.h"
+
+namespace game {
+
+namespace {
+
+PoolManager* Pools() {
+    if (GameManager::instance && GameManager::instance->poolManager)
+        return GameManager::instance->poolManager.get();
+    wy::Log::ErrorOnce("StackControl.noPools",
+                       "StackControl: no game manager with a pool manager; no items are made");
+    return nullptr;
+}
+
+CameraFollow* Camera() {
+    return GameManager::instance ? GameManager::instance->cameraFollow.get() : nullptr;
+}
+
+void SetLabel(const wy::Ref<wy::UIText>& label, int value) {
+    if (label) label->text = std::to_string(value);
+}
+
+}  // namespace
+
+void StackControl::SetBrickCount(int value) {
+    brickCount = value;
+    wy::Prefs::SetInt(kBrickCountKey, value);
+}
+
+void StackControl::SetCementCount(int value) {
+    cementCount = value;
+    wy::Prefs::SetInt(kCementCountKey, value);
+}
+
+void StackControl::SetGoldCount(int value) {
+    goldCount = value;
+    wy::Prefs::SetInt(kGoldCountKey, value);
+}
+
+void StackControl::SetGrassCount(int value) {
+    grassCount = value;
+    wy::Prefs::SetInt(kGrassCountKey, value);
+}
+
+void StackControl::SetWoodCount(int value) {
+    woodCount = value;
+    wy::Prefs::SetInt(kWoodCountKey, value);
+}
+
+int StackControl::Count(CollectibleType kind) const {
+    switch (kind) {
+        case CollectibleType::Brick:
+            return brickCount;
+        case CollectibleType::Cement:
+            return cementCount;
+        case CollectibleType::Grass:
+            return grassCount;
+        case CollectibleType::Gold:
+            return goldCount;
+        case CollectibleType::Wood:
+            return woodCount;
+    }
+    return 0;
+}
+
+void StackControl::SetCount(CollectibleType kind, int value) {
+    switch (kind) {
+        case CollectibleType::Brick:
+            SetBrickCount(value);
+            break;
+        case CollectibleType::Cement:
+            SetCementCount(value);
+            break;
+        case CollectibleType::Grass:
+            SetGrassCount(value);
+            break;
+        case CollectibleType::Gold:
+            SetGoldCount(value);
+            break;
+        case CollectibleType::Wood:
+            SetWoodCount(value);
+            break;
+    }
+}
+
+void StackControl::Update() {
+    // Development key: the counter shows it at its next refresh.
+    if (wy::Input::KeyDown(wy::Key::G)) SetGoldCount(goldCount + 35);
+}
+
+void StackControl::Initialize() {
+    collectedItems = {};
+    currentStackCapacity =
+        defaultStackCapacity + wy::Prefs::GetInt(kUpgradeCenterLevelKey) * stackCapacityIncrease;
+    LoadMaterials();
+}
+
+void StackControl::LoadMaterials() {
+    SetBrickCount(wy::Prefs::GetInt(kBrickCountKey));
+    SetCementCount(wy::Prefs::GetInt(kCementCountKey));
+    SetGoldCount(wy::Prefs::GetInt(kGoldCountKey));
+    SetGrassCount(wy::Prefs::GetInt(kGrassCountKey));
+    SetWoodCount(wy::Prefs::GetInt(kWoodCountKey));
+
+    _currentStackIndex = 0;
+    PoolManager* pools = Pools();
+    // Rebuilt by kind from the counts, whatever order the items had; gold is only a number.
+    const struct {
+        int count;
+        wy::GameObject* (PoolManager::*take)();
+    } kinds[] = {{brickCount, &PoolManager::GetBrickFromPool},
+                 {cementCount, &PoolManager::GetCementFromPool},
+                 {grassCount, &PoolManager::GetGrassFromPool},
+                 {woodCount, &PoolManager::GetWoodFromPool}};
+    for (const auto& kind : kinds) {
+        for (int i = 0; pools && i < kind.count; ++i) {
+            wy::GameObject* object = (pools->*kind.take)();
+            object->transform()->SetParent(stackParent.get(), true);
+            auto* item = object->GetComponent<Collectible>();
+            if (item) item->DisableCollider();
+            if (wy::Transform* point = StackPoint(_currentStackIndex))
+                object->transform()->SetPosition(point->position());
+            else
+                wy::Log::ErrorOnce(
+                    "StackControl.restoreNoPoint",
+                    "StackControl: too few stack points for the restored stack; the extra items "
+                    "stay where the pool left them");
+            ++_currentStackIndex;
+            if (item) {
+                collectedItems.emplace_back(item);
+            } else {
+                wy::Log::ErrorOnce("StackControl.restoreNoCollectible",
+                                   "StackControl: a pooled item \"" + object->name + "\" has no Collectible");
+                object->SetActive(false);
+            }
+        }
+    }
+    CalculateLastIndex();
+    UpdateInventoryTexts();
+}
+
+void StackControl::CalculateLastIndex() {
+    _currentStackIndex = brickCount + cementCount + grassCount + woodCount;
+}
+
+wy::Transform* StackControl::StackPoint(int index) const {
+    if (index < 0 || size_t(index) >= stackPoints.size()) return nullptr;
+    return stackPoints[size_t(index)].get();
+}
+
+wy::Transform* StackControl::GetCurrentStackTransform() const {
+    return StackPoint(_currentStackIndex);
+}
+
+void StackControl::CollectObject(Collectible* collectible) {
+    if (!collectible) return;
+    if (int(collectedItems.size()) >= currentStackCapacity) {
+        // Full: it falls or is pushed aside and can be picked up later.
+        collectible->EnablePhysics();
+        return;
+    }
+    collectible->transform()->SetParent(stackParent.get(), true);
+    collectible->GoToStackPosition(StackPoint(_currentStackIndex));
+    collectedItems.emplace_back(collectible);
+    SetCount(collectible->type, Count(collectible->type) + 1);
+    CalculateLastIndex();
+    UpdateInventoryTexts();
+}
+
+void StackControl::CollectFromBuilding(Collectible* collectible) {
+    if (!collectible) return;
+    // Full: the brick stays where the building put it.
+    if (int(collectedItems.size()) >= currentStackCapacity) return;
+    wy::Transform* point = StackPoint(_currentStackIndex);
+    if (!point) wy::Log::Debug("<color=red>SENDING NULL REFERENCE</color>");
+    collectible->transform()->SetParent(stackParent.get(), true);
+    collectible->GoToStackPositionFromBuilding(point);
+    collectedItems.emplace_back(collectible);
+    SetCount(collectible->type, Count(collectible->type) + 1);
+    CalculateLastIndex();
+    UpdateInventoryTexts();
+}
+
+void StackControl::UpgradeStack(int level) {
+    currentStackCapacity = defaultStackCapacity + level * stackCapacityIncrease;
+}
+
+void StackControl::UpdateInventoryTexts() {
+    SetLabel(goldText, goldCount);
+    SetLabel(brickText, brickCount);
+    SetLabel(cementText, cementCount);
+    SetLabel(grassText, grassCount);
+    SetLabel(woodText, woodCount);
+}
+
+void StackControl::SortStack(int index) {
+    for (size_t j = size_t(std::max(index, 0)); j < collectedItems.size(); ++j) {
+        wy::Transform* point = StackPoint(int(j));
+        if (collectedItems[j] && point) collectedItems[j]->transform()->SetPosition(point->position());
+    }
+}
+
+int StackControl::TopmostOf(CollectibleType kind) const {
+    for (int i = int(collectedItems.size()) - 1; i >= 0; --i)
+        if (collectedItems[size_t(i)] && collectedItems[size_t(i)]->type == kind) return i;
+    return -1;
+}
+
+Collectible* StackControl::TakeFromStack(int index) {
+    Collectible* item = collectedItems[size_t(index)].get();
+    collectedItems.erase(collectedItems.begin() + index);
+    if (item) item->transform()->SetParent(spentParent.get(), true);
+    return item;
+}
+
+void StackControl::SpendingMaterial() {
+    BuildArea* area = interactedBuildArea.get();
+    if (!area) {
+        // Stayed in before any enter was seen, or the site is gone: nothing to pay.
+        wy::Log::ErrorOnce("StackControl.noBuildArea",
+                           "StackControl: spending at a build area that was never entered");
+        return;
+    }
+    if (area->needBrick) SpendBrick();
+    if (area->needGrass) SpendGrass();
+    if (area->needCement) SpendCement();
+    if (area->needWood) SpendWood();
+    CalculateLastIndex();
+    UpdateInventoryTexts();
+}
+
+void StackControl::SpendBrick() {
+    SpendMaterial(CollectibleType::Brick);
+}
+void StackControl::SpendCement() {
+    SpendMaterial(CollectibleType::Cement);
+}
+void StackControl::SpendGrass() {
+    SpendMaterial(CollectibleType::Grass);
+}
+void StackControl::SpendWood() {
+    SpendMaterial(CollectibleType::Wood);
+}
+
+void StackControl::SpendMaterial(CollectibleType kind) {
+    BuildArea* area = interactedBuildArea.get();
+    if (!area) return;
+    if (Count(kind) <= 0) {
+        // Shows the player once where this material comes from.
+        if (CameraFollow* camera = Camera()) {
+            switch (kind) {
+                case CollectibleType::Brick:
+                    camera->SetTargetToDrill();
+                    break;
+                case CollectibleType::Grass:
+                    camera->SetTargetToGrassBuildPoint();
+                    break;
+                case CollectibleType::Cement:
+                    camera->SetTargetToCementBuildPoint();
+                    break;
+                case CollectibleType::Wood:
+                    camera->SetTargetToWoodBuildPoint();
+                    break;
+                case CollectibleType::Gold:
+                    break;
+            }
+        }
+        UpdateInventoryTexts();
+        return;
+    }
+    const int index = TopmostOf(kind);
+    if (index >= 0) {
+        SetCount(kind, Count(kind) - 1);
+        switch (kind) {
+            case CollectibleType::Brick:
+                area->ReceiveBrick();
+                break;
+            case CollectibleType::Grass:
+                area->ReceiveGrass();
+                break;
+            case CollectibleType::Cement:
+                area->ReceiveCement();
+                break;
+            case CollectibleType::Wood:
+                area->ReceiveWood();
+                break;
+            case CollectibleType::Gold:
+                area->ReceiveGold();
+                break;
+        }
+        if (Collectible* item = TakeFromStack(index)) item->GoToBuildPosition(area);
+    }
+    // The items above the one that left drop by one place.
+    SortStack(0);
+    UpdateInventoryTexts();
+}
+
+void StackControl::PayGold(wy::Transform* target, const std::function<void()>& receiveGold,
+                           bool introduceSellArea) {
+    if (goldCount <= 0) {
+        if (introduceSellArea)
+            if (CameraFollow* camera = Camera()) camera->SetTargetToSellArea();
+        UpdateInventoryTexts();
+        return;
+    }
+    SetGoldCount(goldCount - 1);
+    if (receiveGold) receiveGold();
+    if (PoolManager* pools = Pools()) {
+        wy::GameObject* gold = pools->GetGoldFromPool();
+        if (goldSpawnPoint) gold->transform()->SetPosition(goldSpawnPoint->position());
+        if (auto* item = gold->GetComponent<Collectible>()) item->GoToSpendPosition(target, false, true);
+    }
+    UpdateInventoryTexts();
+}
+
+void StackControl::StashOneBrick(const std::function<bool()>& hasRoom,
+                                 const std::function<void()>& receiveBrick, wy::Transform* stashTransform) {
+    if (brickCount > 0 && hasRoom && hasRoom()) {
+        const int index = TopmostOf(CollectibleType::Brick);
+        if (index >= 0) {
+            SetBrickCount(brickCount - 1);
+            if (receiveBrick) receiveBrick();
+            if (Collectible* item = TakeFromStack(index)) item->GoToStashPosition(stashTransform);
+            SortStack(index);
+        }
+    }
+    CalculateLastIndex();
+    UpdateInventoryTexts();
+}
+
+void StackControl::ExchangeTopItem(const std::function<void()>& receiveCollectible,
+                                   wy::Transform* exchangeTarget) {
+    if (!collectedItems.empty()) {
+        Collectible* item = collectedItems.back().get();
+        // A carried gold item is sold without touching the gold count.
+        TakeFromStack(int(collectedItems.size()) - 1);
+        if (item) {
+            if (item->type != CollectibleType::Gold) SetCount(item->type, Count(item->type) - 1);
+            if (receiveCollectible) receiveCollectible();
+            item->GoToExchangeTarget(exchangeTarget);
+        }
+    }
+    CalculateLastIndex();
+}
+
+}  // namespace game
