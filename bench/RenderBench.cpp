@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -8,7 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/Autoplay.h"
+#include "app/GameSession.h"
 #include "platform/core/Random.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MaterialLibrary.h"
@@ -17,6 +23,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "platform/core/SaveDirectory.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -55,7 +62,7 @@ Gpu& SharedGpu() {
 
 // Whole frames of a scene, simulation and drawing, with the GPU finished inside each one; reports the
 // median frame and the draw calls.
-void RunFrames(benchmark::State& state, Scene& scene) {
+void RunFrames(benchmark::State& state, Scene& scene, const std::function<void()>& beforeFrame = {}) {
     Gpu& gpu = SharedGpu();
     if (!gpu.window) {
         state.SkipWithError(("no GL context: " + gpu.error).c_str());
@@ -69,12 +76,15 @@ void RunFrames(benchmark::State& state, Scene& scene) {
     });
     for (int i = 0; i < 5; ++i) scene.RunFrame(1.f / 60.f);
     std::vector<double> ms;
+    int drawCalls = 0;
     timespec cpuStart{}, cpuEnd{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
     for (auto _ : state) {
+        if (beforeFrame) beforeFrame();
         auto start = std::chrono::steady_clock::now();
         scene.RunFrame(1.f / 60.f);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        drawCalls = std::max(drawCalls, gpu.renderer->stats().drawCalls);
     }
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
     // The rasteriser's threads included: steadier than wall time on a busy machine.
@@ -86,6 +96,7 @@ void RunFrames(benchmark::State& state, Scene& scene) {
     const render::RenderStats& stats = gpu.renderer->stats();
     state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
     state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["most_draw_calls"] = drawCalls;
     state.counters["shadow_draws"] = stats.shadowDrawCalls;
     state.counters["instances"] = stats.instances;
 }
@@ -139,5 +150,72 @@ void BM_FrameOf2000Bricks(benchmark::State& state) {
     RunFrames(state, scene);
 }
 BENCHMARK(BM_FrameOf2000Bricks)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+// The level the game plays comes from the saved progress; the game keeps its index under this key.
+const char* const kLevelIndexKey = "CurrentLevelIndex";
+
+// The game's own scene with the level `index` as the save says, once its level has been built.
+std::unique_ptr<app::GameSession> OpenGame(const std::filesystem::path& saveDir, int index) {
+    std::filesystem::create_directories(saveDir);
+    Prefs::Open(saveDir);
+    Prefs::SetInt(kLevelIndexKey, index);
+    Prefs::Close();
+    app::Options options;
+    options.saveDir = saveDir.string();
+    auto session = std::make_unique<app::GameSession>();
+    if (!session->Open(options, "")) return nullptr;
+    session->StepSeconds(3.0);
+    return session;
+}
+
+size_t RendererCount(app::GameSession& session) {
+    auto* world = session.scene().FindService<RenderWorld>();
+    return world ? world->renderers().size() : 0;
+}
+
+// The level with the most to draw: each saved index is loaded once and its renderers counted.
+int LargestLevel(const std::filesystem::path& dir) {
+    int best = 0;
+    size_t most = 0;
+    for (int index = 0;; ++index) {
+        if (!std::filesystem::exists(std::filesystem::path(WY_SOURCE_CONTENT_DIR) / "levels" /
+                                     ("Level_" + std::to_string(index) + ".json")))
+            break;
+        auto session = OpenGame(dir / ("probe" + std::to_string(index)), index);
+        if (!session) break;
+        if (size_t n = RendererCount(*session); n > most) {
+            most = n;
+            best = index;
+        }
+    }
+    return best;
+}
+
+// The game as played: its largest level, the bot at the wheel from the start so buildings come down.
+void BM_GameFrameOfTheLargestLevel(benchmark::State& state) {
+    struct Folder {
+        std::filesystem::path path = CreateTempDirectory("wreckyard-render-bench-");
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } dir;
+    int level = LargestLevel(dir.path);
+    auto session = OpenGame(dir.path / "play", level);
+    if (!session) {
+        state.SkipWithError("the game's scene did not load");
+        return;
+    }
+    app::Autoplay bot(session->scene(), [](const std::string&) {});
+    // Into the level first, where the bricks are.
+    for (int i = 0; i < 60 * 8; ++i) {
+        bot.BeforeFrame();
+        session->Step(1);
+    }
+    state.counters["level"] = level;
+    state.counters["renderers"] = double(RendererCount(*session));
+    RunFrames(state, session->scene(), [&] { bot.BeforeFrame(); });
+}
+BENCHMARK(BM_GameFrameOfTheLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace

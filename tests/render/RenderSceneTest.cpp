@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Per channel, a few llvmpipe versions apart; and the share of pixels allowed past that.
-constexpr int kChannelTolerance = 24;
-constexpr double kDifferingShare = 0.01;
+constexpr int kChannelTolerance = 16;
+constexpr double kDifferingShare = 0.005;
 
 GameObject* Shape(Scene& scene, const char* mesh, Vec3 at, Vec3 scale, Color color, Vec3 euler = Vec3(0.f)) {
     GameObject* o = scene.CreateObject(mesh);

@@ -69,7 +69,7 @@ struct BatchKey {
 struct Batch {
     BatchKey key;
     std::vector<gl::InstanceData> instances;
-    std::vector<float> depths;  // along the camera's forward, per instance
+    std::vector<float> depths;  // per instance: the draw order key, about the distance along the view
     float nearest = 0.f;  // transparent batches draw far to near
     float largest = 0.f;  // opaque ones small to large, so big surfaces behind are mostly depth-rejected
     size_t offset = 0;
@@ -87,6 +87,11 @@ gl::InstanceData Instance(const Mat4& model, Color c) {
 
 Vec3 ToVec3(Color c) {
     return {c.r, c.g, c.b};
+}
+
+// The sky's colour at the horizon, which distant ground fades into: the camera's sky, paler.
+Vec3 Horizon(Color sky) {
+    return glm::mix(ToVec3(sky), Vec3(1.f, 0.98f, 0.94f), 0.45f);
 }
 
 }  // namespace
@@ -238,7 +243,8 @@ struct Renderer::Impl {
                 if (fresh) cameraBatches.push_back({key, {}, {}, 1e30f, 0.f, 0});
                 Batch& b = cameraBatches[it->second];
                 b.instances.push_back(instance);
-                b.depths.push_back(glm::dot(centre - cameraPosition, cameraForward));
+                // Big surfaces (floors, fields) count as farther than they are: what stands on them goes first.
+                b.depths.push_back(glm::dot(centre - cameraPosition, cameraForward) + 2.f * radius);
                 if (key.transparent) b.nearest = std::min(b.nearest, glm::distance(centre, cameraPosition));
                 b.largest = std::max(b.largest, radius);
             } else {
@@ -352,11 +358,13 @@ struct Renderer::Impl {
     }
 
     // After the opaque world, at the far plane: only the pixels nothing covers are filled.
-    void Sky(Color clear) {
+    void Sky(Color clear, const Mat4& viewProjection) {
         Vec3 top = ToVec3(clear);
-        Vec3 horizon = glm::mix(top, Vec3(1.f, 0.98f, 0.94f), 0.45f);
+        Vec3 horizon = Horizon(clear);
         glDepthMask(GL_FALSE);
         sky.Use();
+        glUniformMatrix4fv(sky.Uniform("uInverseViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(glm::inverse(viewProjection)));
         glUniform3fv(sky.Uniform("uTop"), 1, glm::value_ptr(top));
         glUniform3fv(sky.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
         glBindVertexArray(skyVao);
@@ -368,16 +376,15 @@ struct Renderer::Impl {
     void WorldPass(const Camera& camera, const Light* light, const Mat4& viewProjection, const Mat4& lightMatrix,
                    float shadowTexel, float targetDistance) {
         Vec3 cameraPosition = camera.transform()->position();
-        Vec3 top = ToVec3(camera.clearColor);
-        Vec3 fog = glm::mix(top, Vec3(1.f, 0.98f, 0.94f), 0.45f);
+        Vec3 fog = Horizon(camera.clearColor);
         Vec3 toLight = light ? -glm::normalize(light->direction()) : glm::normalize(Vec3(0.3f, 1.f, -0.4f));
         Vec3 lightColor = light ? ToVec3(light->color) * light->intensity : Vec3(0.9f);
         Vec3 ambient = light ? ToVec3(light->ambientColor) : Vec3(0.5f, 0.55f, 0.65f);
         // Lighting in display values: the sun and the sky share out roughly one unit, so content colours
         // come out near themselves on lit faces and a calm shade darker on the others.
-        Vec3 sun = lightColor * 0.62f;
-        Vec3 skyLight = ambient * 0.9f + Vec3(0.08f);
-        Vec3 groundLight = ambient * 0.55f + Vec3(0.06f, 0.05f, 0.03f);
+        Vec3 sun = lightColor * 0.6f;
+        Vec3 skyLight = ambient * 0.8f + Vec3(0.05f);
+        Vec3 groundLight = ambient * 0.5f + Vec3(0.06f, 0.05f, 0.03f);
         for (gl::ShaderProgram* p : {&plain, &textured}) {
             p->Use();
             glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -388,7 +395,7 @@ struct Renderer::Impl {
             glUniform3fv(p->Uniform("uAmbient"), 1, glm::value_ptr(skyLight));
             glUniform3fv(p->Uniform("uGroundAmbient"), 1, glm::value_ptr(groundLight));
             glUniform3fv(p->Uniform("uFogColor"), 1, glm::value_ptr(fog));
-            glUniform2f(p->Uniform("uFogRange"), targetDistance * 2.5f, targetDistance * 6.f);
+            glUniform2f(p->Uniform("uFogRange"), targetDistance * 1.8f, targetDistance * 4.5f);
             glUniform1f(p->Uniform("uShadowReach"), targetDistance * kShadowReach);
             glUniform3fv(p->Uniform("uCameraPosition"), 1, glm::value_ptr(cameraPosition));
             glUniform2f(p->Uniform("uShadowTexel"), 1.f / kShadowMapSize, 1.f / kShadowMapSize);
@@ -409,7 +416,7 @@ struct Renderer::Impl {
         bool blending = false;
         for (const Batch& b : cameraBatches) {
             if (b.key.transparent && !blending) {
-                Sky(camera.clearColor);
+                Sky(camera.clearColor, viewProjection);
                 current = nullptr;
                 blending = true;
                 glEnable(GL_BLEND);
@@ -429,7 +436,7 @@ struct Renderer::Impl {
             ++stats.drawCalls;
             stats.instances += int(b.instances.size());
         }
-        if (!blending) Sky(camera.clearColor);
+        if (!blending) Sky(camera.clearColor, viewProjection);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

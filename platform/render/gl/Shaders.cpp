@@ -153,22 +153,27 @@ void main() {
 )";
 
 const char* const kSkyVertex = R"(#version 300 es
-out float vHeight;
+out vec2 vNdc;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vHeight = p.y * 0.5 + 0.5;
+    vNdc = p;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
+uniform mat4 uInverseViewProjection;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
-in float vHeight;
+in vec2 vNdc;
 out vec4 oColor;
 void main() {
-    oColor = vec4(mix(uHorizon, uTop, smoothstep(0.0, 1.0, vHeight)), 1.0);
+    // By the height of the view ray, so the horizon meets the fogged ground in one colour.
+    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 ray = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    oColor = vec4(mix(uHorizon, uTop, smoothstep(0.0, 0.5, ray.y)), 1.0);
 }
 )";
 
