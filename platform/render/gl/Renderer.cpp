@@ -382,9 +382,9 @@ struct Renderer::Impl {
         Vec3 ambient = light ? ToVec3(light->ambientColor) : Vec3(0.5f, 0.55f, 0.65f);
         // Lighting in display values: the sun and the sky share out roughly one unit, so content colours
         // come out near themselves on lit faces and a calm shade darker on the others.
-        Vec3 sun = lightColor * 0.6f;
-        Vec3 skyLight = ambient * 0.8f + Vec3(0.05f);
-        Vec3 groundLight = ambient * 0.5f + Vec3(0.06f, 0.05f, 0.03f);
+        Vec3 sun = lightColor * 0.55f;
+        Vec3 skyLight = ambient * 0.85f + Vec3(0.12f);
+        Vec3 groundLight = ambient * 0.6f + Vec3(0.1f, 0.09f, 0.07f);
         for (gl::ShaderProgram* p : {&plain, &textured}) {
             p->Use();
             glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
