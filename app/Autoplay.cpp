@@ -9,6 +9,7 @@
 #include "game/core/DemolishParcel.h"
 #include "game/core/Level.h"
 #include "game/core/LevelManager.h"
+#include "game/demolition/BrickBreaker.h"
 #include "game/demolition/BuildingCollisionControl.h"
 #include "game/demolition/BuildingPartedCollision.h"
 #include "game/demolition/DemolishControl.h"
@@ -210,6 +211,12 @@ void Autoplay::DriveTowards(const Vec3& target, bool pushInto) {
     if (time_ - checkTime_ > kStuckCheck) {
         bool stuck = FlatDistance(here, checkPosition_) < 0.5f && thumb_.held();
         bool blocked = vehicle && vehicle->movementState == game::MovementState::Stop;
+        // Inside a building whose demolition ended (a neighbour fell): back out, so driving in starts it
+        // again.
+        auto* breaker = scene_.FindObjectOfType<game::BrickBreaker>();
+        bool idleInside = pushInto && vehicle && vehicle->movementState == game::MovementState::Demolish &&
+                          breaker && !breaker->canGrow;
+        blocked = blocked || idleInside;
         if ((stuck && !pushInto) || blocked) {
             // Away from what stops it: the building too hard for the breaker, else the goal.
             Vec3 from = target;

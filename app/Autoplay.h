@@ -32,6 +32,8 @@ public:
     int buildingsCollapsed() const { return int(collapsed_.size()); }
     int sitesCompleted() const { return int(completed_.size()); }
     int currentLevelIndex() const;
+    // The index of the level the bot last saw arrive, -1 before the first.
+    int playingLevelIndex() const { return seenLevel_ ? lastLevelIndex_ : -1; }
     std::string Summary() const;
 
 private:

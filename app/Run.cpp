@@ -50,17 +50,14 @@ int HeadlessMode(GameSession& session, const Options& options) {
 // The bot plays until the time is up or it reaches the level asked for; failing to reach it is an error.
 int AutoplayMode(GameSession& session, const Options& options) {
     Autoplay bot(session.scene(), [](const std::string& line) { std::cout << line << std::endl; });
-    long frames = options.frames
-                      ? *options.frames
-                      : long(std::ceil((options.seconds ? *options.seconds : kDefaultAutoplaySeconds) /
-                                           session.frameTime() -
-                                       1e-9));
+    double seconds = options.seconds ? *options.seconds : kDefaultAutoplaySeconds;
+    long frames = options.frames ? *options.frames : long(std::ceil(seconds / session.frameTime() - 1e-9));
     bool reached = false;
     for (long i = 0; i < frames && !reached; ++i) {
         bot.BeforeFrame();
         session.Step(1);
         reached =
-            options.untilLevel && bot.levelsMovedOn() > 0 && bot.currentLevelIndex() == *options.untilLevel;
+            options.untilLevel && bot.levelsMovedOn() > 0 && bot.playingLevelIndex() == *options.untilLevel;
     }
     std::cout << bot.Summary() << std::endl;
     if (options.untilLevel && !reached) {

@@ -4,6 +4,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/Sounds.h"
 #include "game/services/AdManager.h"
 #include "game/services/Analytics.h"
 #include "platform/core/Log.h"
@@ -180,6 +181,7 @@ void BuildArea::CheckVisualNeeds(bool calledFromLoad) {
     if (completed_) return;
     BuildAreaCompleteOperations();
     if (calledFromLoad) return;
+    sounds::PlayOn(*gameObject(), sounds::kSiteComplete);
     int levelIndex = 0;
     if (GameManager::instance && GameManager::instance->levelManager)
         levelIndex = GameManager::instance->levelManager->currentLevelIndex;

@@ -32,12 +32,13 @@ void GameManager::Initialize() {
     playerConfig = PlayerConfig{};
     if (poolManager) poolManager->Initialize();
     if (stackControl) stackControl->Initialize();
-    // The base controller's set-up joins here once the home base has its economy.
+    // The base's set-up (baseController.Initialize) joins here with the base economy; an empty
+    // reference skips it.
 }
 
 void GameManager::OnLevelPassed() {
-    // The base's factory unlocks and upgrade points join here with the base economy; without a base
-    // controller in the scene there is nothing to re-check.
+    // The base re-checks its factory unlocks and upgrade points here once it has its economy
+    // (CheckLevelToEnableFactories, then ControlFactoryUpgradePoints); an empty reference skips it.
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/PoolManager.h"
+#include "game/core/Sounds.h"
 #include "game/demolition/Bricks.h"
 #include "game/items/Collectible.h"
 #include "game/items/StackControl.h"
@@ -49,6 +50,7 @@ void BuildingPartedCollision::Start() {
 void BuildingPartedCollision::CollapseFromContactPoint() {
     if (IsBuildingCollapsed) return;
     collapseCount += 1;
+    sounds::PlayOn(*gameObject(), sounds::kBrickLoose, 0.6f);
 
     if (collapseCount % brickGiveInterval == 0) {
         const float r = wy::Random::Range(-1.f, 1.f);

@@ -5,6 +5,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/PoolManager.h"
+#include "game/core/Sounds.h"
 #include "game/vehicle/CameraFollow.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -172,6 +173,7 @@ void StackControl::CollectObject(Collectible* collectible) {
     }
     collectible->transform()->SetParent(stackParent.get(), true);
     collectible->GoToStackPosition(StackPoint(_currentStackIndex));
+    sounds::PlayOn(*gameObject(), sounds::kPickup, 0.5f);
     collectedItems.emplace_back(collectible);
     SetCount(collectible->type, Count(collectible->type) + 1);
     CalculateLastIndex();
@@ -186,6 +188,7 @@ void StackControl::CollectFromBuilding(Collectible* collectible) {
     if (!point) wy::Log::Debug("<color=red>SENDING NULL REFERENCE</color>");
     collectible->transform()->SetParent(stackParent.get(), true);
     collectible->GoToStackPositionFromBuilding(point);
+    sounds::PlayOn(*gameObject(), sounds::kPickup, 0.5f);
     collectedItems.emplace_back(collectible);
     SetCount(collectible->type, Count(collectible->type) + 1);
     CalculateLastIndex();

@@ -45,14 +45,16 @@ void UIEventSystem::CollectUnder(GameObject* object, const UIRect& parent, bool 
                                  std::vector<Entry>& out) const {
     if (!object->activeInHierarchy() || object->markedForDestroy()) return;
     if (!isRoot && object->GetComponent<Canvas>()) return;  // drawn as a canvas of its own
-    UIRect rect = Canvas::Rect();
+    UIRect rect = Canvas::Rect();  // laid out, for the children
+    UIRect drawn = rect;           // scaled, for the press
     if (!isRoot) {
         auto* r = object->GetComponent<RectTransform>();
         rect = r ? r->RectIn(parent) : parent;
+        drawn = r ? r->CanvasRect() : RectTransform::ParentCanvasRect(*object);
     }
     for (CanvasGroup* g : object->GetComponents<CanvasGroup>())
         if (g->enabled() && !g->blocksRaycasts) raycasts = false;
-    UIRect pixels = rect.Scaled(Canvas::ScaleFactor());
+    UIRect pixels = drawn.Scaled(Canvas::ScaleFactor());
     for (auto& c : object->components()) {
         if (!c->enabled()) continue;
         if (auto* g = dynamic_cast<UIGraphic*>(c.get()))

@@ -1,5 +1,6 @@
+#include "e2e/AppRunner.h"
+
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,56 +9,9 @@
 #include <sstream>
 #include <string>
 
-namespace fs = std::filesystem;
-using nlohmann::json;
+using namespace wy::e2e;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-class App : public ::testing::Test {
-protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("wy-app-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the real program with `args`, feeding `input` on stdin.
-    Result Run(const std::string& args, const std::string& input = "") {
-        std::ofstream(dir / "stdin.txt") << input;
-        std::string cmd = std::string("'") + WY_WRECKYARD_EXE + "' " + args + " < '" + (dir / "stdin.txt").string() +
-                          "' > '" + (dir / "stdout.txt").string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
-        int status = std::system(cmd.c_str());
-        Result r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Slurp(dir / "stdout.txt");
-        r.err = Slurp(dir / "stderr.txt");
-        return r;
-    }
-    std::string SaveArgs() { return "--save-dir '" + (dir / "save").string() + "'"; }
-};
-
-std::vector<json> JsonLines(const std::string& text) {
-    std::vector<json> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(json::parse(line));
-    return lines;
-}
 
 TEST_F(App, HeadlessRunsTheSceneAndWritesItsLog) {
     Result r = Run("--headless --frames 30 " + SaveArgs());
@@ -81,7 +35,8 @@ TEST_F(App, CheckContentListsEveryErrorAndFailsOnAny) {
     EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
 
     fs::create_directories(dir / "content" / "items");
-    std::ofstream(dir / "content" / "scene.json") << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})";
+    std::ofstream(dir / "content" / "scene.json")
+        << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})";
     std::ofstream(dir / "content" / "items" / "bad.json") << R"({"name": "B", "children": [ {"name": )";
     Result bad = Run("--check-content --content '" + (dir / "content").string() + "'");
     EXPECT_EQ(bad.exitCode, 2);
@@ -96,8 +51,8 @@ TEST_F(App, ConsoleAnswersEachLineAndRefusesWhatItCannotDo) {
                    "set /Vehicle Transform position [1, 2, 3]\n"
                    "get /Vehicle Transform position\n"
                    "find Player\n"
-                   "active /World/Ground false\n"
-                   "active /World/Ground\n"
+                   "active /World/Road false\n"
+                   "active /World/Road\n"
                    "prefs set Money 12\n"
                    "prefs get Money\n"
                    "pointer down 10 20\n"
@@ -125,7 +80,8 @@ TEST_F(App, ConsoleAnswersEachLineAndRefusesWhatItCannotDo) {
     EXPECT_EQ(lines[8]["value"], 12);
     EXPECT_EQ(lines[8]["type"], "int");
     for (int i : {9, 10, 11}) EXPECT_EQ(lines[size_t(i)]["ok"], true) << i;
-    for (int i = 12; i <= 17; ++i) EXPECT_TRUE(lines[size_t(i)].contains("error")) << i << ": " << lines[size_t(i)];
+    for (int i = 12; i <= 17; ++i)
+        EXPECT_TRUE(lines[size_t(i)].contains("error")) << i << ": " << lines[size_t(i)];
     EXPECT_EQ(lines[18]["value"], json::parse("[1, 2, 3]")) << "a refused command changes nothing";
     EXPECT_EQ(lines[19]["value"], 12);
     EXPECT_EQ(lines[20]["ok"], true);  // quit; nothing after it runs
@@ -138,17 +94,20 @@ TEST_F(App, TheJournalRecordsTheServicesAndTheConsoleReadsIt) {
     const json& events = lines[1]["events"];
     ASSERT_TRUE(events.is_array());
     bool kitReady = false;
-    for (const json& e : events) kitReady |= e.value("sdk", "") == "kit" && e.dump().find("Initialized") != std::string::npos;
+    for (const json& e : events)
+        kitReady |= e.value("sdk", "") == "kit" && e.dump().find("Initialized") != std::string::npos;
     EXPECT_TRUE(kitReady) << events.dump();
     EXPECT_TRUE(lines[2].contains("error"));
     std::string journal = Slurp(dir / "save" / "analytics.jsonl");
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), long(events.size())) << "every call is one line";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), long(events.size()))
+        << "every call is one line";
     EXPECT_EQ(journal.find("wy7k2m9q4x1c"), std::string::npos) << "the app token never appears whole";
 }
 
 TEST_F(App, SavedValuesSurviveARestart) {
     Run("--headless --console " + SaveArgs(), "prefs set Level 4\nprefs set Name \"Big Yard\"\nquit\n");
-    Result r = Run("--headless --console " + SaveArgs(), "prefs get Level\nprefs get Name\nprefs has Other\n");
+    Result r =
+        Run("--headless --console " + SaveArgs(), "prefs get Level\nprefs get Name\nprefs has Other\n");
     auto lines = JsonLines(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out << r.err;
     EXPECT_EQ(lines[0]["value"], 4);

@@ -102,3 +102,33 @@ TEST(UIRectTransform, NestedRectanglesInCanvasUnitsAndScreenPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pop-up grows from nothing: the scale shrinks the element and its children about its pivot, and
+// a zero scale takes no presses.
+TEST(UIRectTransform, LocalScaleShrinksTheElementAndItsChildrenAboutThePivot) {
+    ScreenSize screen(1080, 1920);
+    Scene scene;
+    GameObject* root = scene.CreateObject("Canvas");
+    root->AddComponent<Canvas>();
+    GameObject* panel = scene.CreateObject("Panel", root->transform());
+    auto* panelRt = panel->AddComponent<RectTransform>();
+    panelRt->anchoredPosition = {100, 0};
+    panelRt->sizeDelta = {400, 200};
+    auto* label = scene.CreateObject("Label", panel->transform())->AddComponent<RectTransform>();
+    label->anchorMin = label->anchorMax = label->pivot = {0, 0};
+    label->sizeDelta = {100, 50};
+
+    ExpectRect(panelRt->CanvasRect(), {440, 860}, {400, 200}, "unscaled");
+    ExpectRect(label->CanvasRect(), {440, 860}, {100, 50}, "unscaled child");
+    panel->transform()->SetLocalScale({0.5f, 0.5f, 1.f});
+    ExpectRect(panelRt->CanvasRect(), {540, 910}, {200, 100}, "half");
+    ExpectRect(panelRt->LayoutRect(), {440, 860}, {400, 200}, "layout keeps its size");
+    ExpectRect(label->CanvasRect(), {540, 910}, {50, 25}, "the child shrinks with it, towards the pivot");
+    EXPECT_EQ(label->CanvasScale(), Vec2(0.5f));
+    panel->transform()->SetLocalScale(Vec3(0.f));
+    EXPECT_EQ(panelRt->CanvasRect().size, Vec2(0.f));
+}
+
+}  // namespace

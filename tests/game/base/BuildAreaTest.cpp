@@ -56,7 +56,9 @@ TEST(BuildArea, CounterSlotsGoToNeededMaterialsInTheOrderCementWoodGrassBrick) {
             EXPECT_EQ(site.area->textList[i]->gameObject()->activeSelf(), used);
             EXPECT_EQ(site.area->iconList[i]->gameObject()->activeSelf(), used);
             EXPECT_EQ(site.Text(int(i)), c.texts[i]);
-            if (used) EXPECT_EQ(site.area->iconList[i]->material()->texture(), c.icons[i]);
+            if (used) {
+                EXPECT_EQ(site.area->iconList[i]->material()->texture(), c.icons[i]);
+            }
         }
         EXPECT_EQ(site.area->currentWood, c.wood > 0 ? 3 : 0);
     }
