@@ -66,6 +66,15 @@ UIRect GraphicCanvasRect(const GameObject& object) {
     return RectTransform::ParentCanvasRect(object);
 }
 
+// How much the element's and its parents' scales enlarge what it draws (text follows it).
+float DrawScale(const GameObject& object) {
+    for (const Transform* t = object.transform(); t; t = t->parent()) {
+        if (t->gameObject()->GetComponent<Canvas>()) break;
+        if (auto* r = t->gameObject()->GetComponent<RectTransform>()) return std::abs(r->CanvasScale().y);
+    }
+    return 1.f;
+}
+
 // Rectangles point from the centre along `degrees`, to the rectangle's edge.
 Vec2 EdgePoint(const UIRect& r, float degrees) {
     float a = glm::radians(degrees);
@@ -215,7 +224,7 @@ void UiPainter::Canvases(Scene& scene) {
         if (auto* image = dynamic_cast<UIImage*>(g)) {
             Image(rect, resources_.Sprite(sprite->name), color, *image);
         } else if (auto* text = dynamic_cast<UIText*>(g)) {
-            Text(text->text, rect, text->fontSize * scale, text->alignment, color);
+            Text(text->text, rect, text->fontSize * scale * DrawScale(*g->gameObject()), text->alignment, color);
         }
     }
 }
