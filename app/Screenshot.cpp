@@ -60,7 +60,8 @@ Offscreen& Shared() {
 
 }  // namespace
 
-bool CaptureScreenshot(Scene& scene, const std::filesystem::path& file, int width, int height, std::string& error) {
+bool CaptureScreenshot(Scene& scene, const std::filesystem::path& file, int width, int height,
+                       std::string& error) {
     Offscreen& o = Shared();
     if (!o.Ready(width, height, error)) return false;
     int oldW = Screen::width, oldH = Screen::height;
@@ -104,7 +105,8 @@ int RunScreenshot(const Options& options, const std::string& exe) {
     }
     const render::RenderStats& stats = o.renderer->stats();
     std::cout << "wreckyard: wrote " << options.screenshot << " (" << width << "x" << height << ", frame "
-              << Time::frameCount() << " at " << Time::time() << " s, " << stats.drawCalls << " draw calls)\n";
+              << Time::frameCount() << " at " << Time::time() << " s, " << stats.drawCalls
+              << " draw calls)\n";
     return 0;
 }
 

@@ -17,6 +17,7 @@ int RunScreenshot(const Options& options, const std::string& executablePath);
 
 // The scene as it is now, drawn offscreen at `width` x `height` and written as a PNG (the console's
 // `screenshot FILE`). The GL context is made on first use and kept.
-bool CaptureScreenshot(Scene& scene, const std::filesystem::path& file, int width, int height, std::string& error);
+bool CaptureScreenshot(Scene& scene, const std::filesystem::path& file, int width, int height,
+                       std::string& error);
 
 }  // namespace wy::app

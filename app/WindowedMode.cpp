@@ -33,7 +33,8 @@ int RunWindowed(const Options& options, const std::string& exe) {
     window->UpdateScreen();
     render::Renderer renderer;
     if (!renderer.Init(error)) {
-        std::cerr << "wreckyard: the renderer cannot start (" << error << "); run with --headless to play without it\n";
+        std::cerr << "wreckyard: the renderer cannot start (" << error
+                  << "); run with --headless to play without it\n";
         return 1;
     }
 
@@ -65,10 +66,12 @@ int RunWindowed(const Options& options, const std::string& exe) {
         scene.RunFrame(dt);
         window->SwapBuffers();
         ++frames;
-        if ((options.frames && frames >= *options.frames) || (options.seconds && Time::time() >= *options.seconds))
+        if ((options.frames && frames >= *options.frames) ||
+            (options.seconds && Time::time() >= *options.seconds))
             break;
         int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
-        auto next = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        auto next =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         std::this_thread::sleep_until(next);
     }
     scene.SetRenderHook(nullptr);

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,17 +13,17 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "platform/core/Random.h"
+#include "platform/core/SaveDirectory.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/render/RenderWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/render/gl/Renderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
-#include "platform/core/SaveDirectory.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -83,12 +83,14 @@ void RunFrames(benchmark::State& state, Scene& scene, const std::function<void()
         if (beforeFrame) beforeFrame();
         auto start = std::chrono::steady_clock::now();
         scene.RunFrame(1.f / 60.f);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         drawCalls = std::max(drawCalls, gpu.renderer->stats().drawCalls);
     }
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
     // The rasteriser's threads included: steadier than wall time on a busy machine.
-    double cpuMs = double(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 + double(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
+    double cpuMs =
+        double(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 + double(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
     state.counters["all_threads_cpu_ms"] = ms.empty() ? 0.0 : cpuMs / double(ms.size());
     scene.SetRenderHook(nullptr);
     render::OffscreenTarget::BindDefault();
@@ -101,7 +103,8 @@ void RunFrames(benchmark::State& state, Scene& scene, const std::function<void()
     state.counters["instances"] = stats.instances;
 }
 
-MeshRenderer* Part(Scene& scene, const char* mesh, Vec3 at, Vec3 scale, const std::shared_ptr<Material>& material) {
+MeshRenderer* Part(Scene& scene, const char* mesh, Vec3 at, Vec3 scale,
+                   const std::shared_ptr<Material>& material) {
     GameObject* o = scene.CreateObject(mesh);
     o->transform()->SetPosition(at);
     o->transform()->SetLocalScale(scale);
@@ -122,9 +125,11 @@ void BuildBrickYard(Scene& scene) {
     GameObject* sun = scene.CreateObject("Sun");
     sun->transform()->SetRotation(math::Euler({50.f, -30.f, 0.f}));
     sun->AddComponent<Light>();
-    Part(scene, "plane", Vec3(0.f), {60.f, 1.f, 60.f}, MaterialLibrary::Shared(Material({0.55f, 0.78f, 0.42f, 1.f})));
+    Part(scene, "plane", Vec3(0.f), {60.f, 1.f, 60.f},
+         MaterialLibrary::Shared(Material({0.55f, 0.78f, 0.42f, 1.f})));
     std::vector<std::shared_ptr<Material>> bricks;
-    for (Color c : {Color{0.86f, 0.42f, 0.3f, 1.f}, Color{0.8f, 0.35f, 0.28f, 1.f}, Color{0.93f, 0.85f, 0.7f, 1.f}})
+    for (Color c :
+         {Color{0.86f, 0.42f, 0.3f, 1.f}, Color{0.8f, 0.35f, 0.28f, 1.f}, Color{0.93f, 0.85f, 0.7f, 1.f}})
         bricks.push_back(MaterialLibrary::Shared(Material(c)));
     for (int b = 0; b < 10; ++b) {
         Vec3 origin(float(b % 5) * 7.f - 14.f, 0.f, float(b / 5) * 9.f - 2.f);
@@ -134,9 +139,10 @@ void BuildBrickYard(Scene& scene) {
             for (int side = 0; side < 4 && placed < 200; ++side)
                 for (int k = 0; k < 5 && placed < 200; ++k, ++placed) {
                     float t = float(k) - 2.f;
-                    Vec3 local = side == 0 ? Vec3(t, 0, -2.5f) : side == 1 ? Vec3(2.5f, 0, t)
-                                                : side == 2                ? Vec3(-t, 0, 2.5f)
-                                                                           : Vec3(-2.5f, 0, -t);
+                    Vec3 local = side == 0   ? Vec3(t, 0, -2.5f)
+                                 : side == 1 ? Vec3(2.5f, 0, t)
+                                 : side == 2 ? Vec3(-t, 0, 2.5f)
+                                             : Vec3(-2.5f, 0, -t);
                     Vec3 scale = side % 2 ? Vec3(0.48f, 0.48f, 0.96f) : Vec3(0.96f, 0.48f, 0.48f);
                     local.y = 0.25f + float(row) * 0.5f;
                     Part(scene, "cube", origin + local, scale, bricks[size_t((row + side) % 3)]);

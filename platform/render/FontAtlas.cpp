@@ -19,8 +19,8 @@ std::vector<uint32_t> Codepoints() {
     std::vector<uint32_t> out;
     for (uint32_t c = 32; c < 127; ++c) out.push_back(c);
     for (uint32_t c = 160; c < 256; ++c) out.push_back(c);
-    for (uint32_t c : {0x2013u, 0x2014u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u, 0x2191u,
-                       0x2192u, 0x2193u, 0x25B6u, 0x2605u, 0x2713u, 0x2715u, 0xFFFDu})
+    for (uint32_t c : {0x2013u, 0x2014u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
+                       0x2191u, 0x2192u, 0x2193u, 0x25B6u, 0x2605u, 0x2713u, 0x2715u, 0xFFFDu})
         out.push_back(c);
     return out;
 }
@@ -95,7 +95,8 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
         int advance = 0, bearing = 0, xoff = 0, yoff = 0;
         stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
         b.glyph.advance = float(advance) * scale;
-        b.bitmap = stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h, &xoff, &yoff);
+        b.bitmap = stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h,
+                                     &xoff, &yoff);
         b.glyph.offset = Vec2(float(xoff), float(yoff));
         b.glyph.size = Vec2(float(b.w), float(b.h));
         baked.push_back(b);
@@ -212,7 +213,8 @@ TextLayout FontAtlas::Layout(std::string_view text, float fontSize, float maxWid
         uint32_t prev = 0;
         for (uint32_t cp : lines[l]) {
             const Glyph* g = Find(cp);
-            if (auto it = kerning_.find((uint64_t(prev) << 32) | cp); it != kerning_.end()) x += it->second * k;
+            if (auto it = kerning_.find((uint64_t(prev) << 32) | cp); it != kerning_.end())
+                x += it->second * k;
             if (g->size.x > 0.f && cp != ' ') {
                 GlyphQuad q;
                 q.min = Vec2(x + g->offset.x * k, baseline - (g->offset.y + g->size.y) * k);

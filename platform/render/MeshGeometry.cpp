@@ -206,13 +206,20 @@ int MeshGeometry::BlendShapeIndex(std::string_view name) const {
 
 bool GenerateMesh(std::string_view name, MeshGeometry& out) {
     out = {};
-    if (name == "cube") Cube(out);
-    else if (name == "plane") Plane(out);
-    else if (name == "wedge") Wedge(out);
-    else if (name == "cylinder") Cylinder(out);
-    else if (name == "cone") Cone(out);
-    else if (name == "sphere") Sphere(out);
-    else return false;
+    if (name == "cube")
+        Cube(out);
+    else if (name == "plane")
+        Plane(out);
+    else if (name == "wedge")
+        Wedge(out);
+    else if (name == "cylinder")
+        Cylinder(out);
+    else if (name == "cone")
+        Cone(out);
+    else if (name == "sphere")
+        Sphere(out);
+    else
+        return false;
     out.ComputeBounds();
     return true;
 }
@@ -242,13 +249,18 @@ bool ParseObj(std::string_view text, MeshGeometry& out, std::string& error) {
         std::string_view kind = tokens[0];
         if (kind == "v" || kind == "vn" || kind == "vt") {
             size_t n = kind == "vt" ? 2 : 3;
-            if (tokens.size() < n + 1) return fail("\"" + std::string(kind) + "\" wants " + std::to_string(n) + " numbers");
+            if (tokens.size() < n + 1)
+                return fail("\"" + std::string(kind) + "\" wants " + std::to_string(n) + " numbers");
             float f[3] = {0, 0, 0};
             for (size_t i = 0; i < n; ++i)
-                if (!ParseFloat(tokens[i + 1], f[i])) return fail("not a number: " + std::string(tokens[i + 1]));
-            if (kind == "v") target->push_back({f[0], f[1], f[2]});
-            else if (kind == "vn") normals.push_back(glm::normalize(Vec3(f[0], f[1], f[2])));
-            else uvs.push_back({f[0], f[1]});
+                if (!ParseFloat(tokens[i + 1], f[i]))
+                    return fail("not a number: " + std::string(tokens[i + 1]));
+            if (kind == "v")
+                target->push_back({f[0], f[1], f[2]});
+            else if (kind == "vn")
+                normals.push_back(glm::normalize(Vec3(f[0], f[1], f[2])));
+            else
+                uvs.push_back({f[0], f[1]});
         } else if (kind == "o" || kind == "g") {
             std::string name = tokens.size() > 1 ? std::string(tokens[1]) : "";
             if (kind == "o" && name.starts_with("blend.") && name.size() > 6) {
@@ -267,11 +279,15 @@ bool ParseObj(std::string_view text, MeshGeometry& out, std::string& error) {
                 size_t s1 = t.find('/');
                 size_t s2 = s1 == std::string_view::npos ? s1 : t.find('/', s1 + 1);
                 std::string_view pv = t.substr(0, s1);
-                std::string_view tv = s1 == std::string_view::npos ? "" : t.substr(s1 + 1, s2 == std::string_view::npos ? std::string_view::npos : s2 - s1 - 1);
+                std::string_view tv =
+                    s1 == std::string_view::npos
+                        ? ""
+                        : t.substr(s1 + 1,
+                                   s2 == std::string_view::npos ? std::string_view::npos : s2 - s1 - 1);
                 std::string_view nv = s2 == std::string_view::npos ? "" : t.substr(s2 + 1);
                 int pi = -1, ti = -1, ni = -1;
-                if (pv.empty() || !ResolveIndex(pv, positions.size(), pi) || !ResolveIndex(tv, uvs.size(), ti) ||
-                    !ResolveIndex(nv, normals.size(), ni))
+                if (pv.empty() || !ResolveIndex(pv, positions.size(), pi) ||
+                    !ResolveIndex(tv, uvs.size(), ti) || !ResolveIndex(nv, normals.size(), ni))
                     return fail("bad face corner \"" + std::string(t) + "\"");
                 if (ni < 0) hasNormals = false;
                 auto key = std::make_tuple(pi, ti, hasNormals ? ni : -2 - int(out.vertices.size()));
@@ -287,7 +303,8 @@ bool ParseObj(std::string_view text, MeshGeometry& out, std::string& error) {
             }
             if (!hasNormals) {
                 Vec3 a = out.vertices[corners[0]].position;
-                Vec3 n = glm::cross(out.vertices[corners[1]].position - a, out.vertices[corners[2]].position - a);
+                Vec3 n =
+                    glm::cross(out.vertices[corners[1]].position - a, out.vertices[corners[2]].position - a);
                 n = glm::length(n) > 0.f ? glm::normalize(n) : Vec3(0, 1, 0);
                 for (uint32_t c : corners) out.vertices[c].normal = n;
             }
@@ -301,8 +318,8 @@ bool ParseObj(std::string_view text, MeshGeometry& out, std::string& error) {
     }
     for (auto& [name, targets] : shapes) {
         if (targets.size() != positions.size()) {
-            error = "blend shape \"" + name + "\" has " + std::to_string(targets.size()) + " positions, the mesh " +
-                    std::to_string(positions.size());
+            error = "blend shape \"" + name + "\" has " + std::to_string(targets.size()) +
+                    " positions, the mesh " + std::to_string(positions.size());
             return false;
         }
         MeshBlendShape shape{name, {}};

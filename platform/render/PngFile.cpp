@@ -10,7 +10,8 @@ bool WritePng(const std::filesystem::path& file, const Image& image, std::string
         error = "no image to write to " + file.string();
         return false;
     }
-    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4)) {
         error = "cannot write " + file.string();
         return false;
     }

@@ -71,7 +71,8 @@ float Star(Vec2 p, float outer, float inner) {
     for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
         d = std::min(d, Segment(p, corners[j], corners[i]));
         Vec2 a = corners[i], b = corners[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside ? -d : d;
 }
@@ -79,7 +80,8 @@ float Star(Vec2 p, float outer, float inner) {
 std::map<std::string, SpriteImage, std::less<>> Make() {
     std::map<std::string, SpriteImage, std::less<>> s;
     s["square"] = Paint(8, 0.f, [](Vec2, float) { return White(1.f); });
-    s["circle"] = Paint(128, 0.f, [](Vec2 p, float h) { return White(Coverage(glm::length(p) - (h - 1.f))); });
+    s["circle"] =
+        Paint(128, 0.f, [](Vec2 p, float h) { return White(Coverage(glm::length(p) - (h - 1.f))); });
     s["soft_circle"] = Paint(64, 0.f, [](Vec2 p, float h) {
         float t = std::clamp(1.f - glm::length(p) / h, 0.f, 1.f);
         return White(t * t * (3.f - 2.f * t));
@@ -87,7 +89,8 @@ std::map<std::string, SpriteImage, std::less<>> Make() {
     s["ring"] = Paint(128, 0.f, [](Vec2 p, float h) {
         return White(Coverage(std::abs(glm::length(p) - (h - 9.f)) - 8.f));
     });
-    s["rounded"] = Paint(96, 40.f, [](Vec2 p, float h) { return White(Coverage(Box(p, Vec2(h - 1.f), 30.f))); });
+    s["rounded"] =
+        Paint(96, 40.f, [](Vec2 p, float h) { return White(Coverage(Box(p, Vec2(h - 1.f), 30.f))); });
     // A raised key: lighter face over a darker lip, so a flat tint still reads as pressable.
     s["button"] = Paint(96, 40.f, [](Vec2 p, float h) {
         float body = Coverage(Box(p, Vec2(h - 1.f), 30.f));
@@ -131,7 +134,8 @@ std::map<std::string, SpriteImage, std::less<>> Make() {
         float b = Segment(p, Vec2(0.f, -0.6f * h), Vec2(0.f, 0.6f * h));
         return White(Coverage(std::min(a, b) - 0.14f * h));
     });
-    s["star"] = Paint(128, 0.f, [](Vec2 p, float h) { return White(Coverage(Star(p - Vec2(0, -4), h - 4.f, 0.42f * h))); });
+    s["star"] = Paint(
+        128, 0.f, [](Vec2 p, float h) { return White(Coverage(Star(p - Vec2(0, -4), h - 4.f, 0.42f * h))); });
     s["coin"] = Paint(128, 0.f, [](Vec2 p, float h) {
         float r = glm::length(p);
         Vec4 rim(0.86f, 0.58f, 0.08f, Coverage(r - (h - 2.f)));

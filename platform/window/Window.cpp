@@ -13,17 +13,27 @@ namespace {
 
 std::optional<Key> KeyOf(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return Key(int(Key::A) + (code - SDL_SCANCODE_A));
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return Key(int(Key::Num1) + (code - SDL_SCANCODE_1));
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+        return Key(int(Key::Num1) + (code - SDL_SCANCODE_1));
     switch (code) {
-        case SDL_SCANCODE_0: return Key::Num0;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_RETURN: return Key::Enter;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        default: return std::nullopt;
+        case SDL_SCANCODE_0:
+            return Key::Num0;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_RETURN:
+            return Key::Enter;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -130,17 +140,21 @@ bool Window::PollEvents() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 impl_->mouseHeld = true;
-                send(InputEvent::Kind::PointerDown, -1, impl_->FromWindow(float(e.button.x), float(e.button.y)));
+                send(InputEvent::Kind::PointerDown, -1,
+                     impl_->FromWindow(float(e.button.x), float(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !impl_->mouseHeld) break;
-                send(InputEvent::Kind::PointerMove, -1, impl_->FromWindow(float(e.motion.x), float(e.motion.y)));
+                send(InputEvent::Kind::PointerMove, -1,
+                     impl_->FromWindow(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !impl_->mouseHeld)
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    !impl_->mouseHeld)
                     break;
                 impl_->mouseHeld = false;
-                send(InputEvent::Kind::PointerUp, -1, impl_->FromWindow(float(e.button.x), float(e.button.y)));
+                send(InputEvent::Kind::PointerUp, -1,
+                     impl_->FromWindow(float(e.button.x), float(e.button.y)));
                 break;
             case SDL_FINGERDOWN:
                 send(InputEvent::Kind::PointerDown, impl_->FingerId(e.tfinger.fingerId, true),
@@ -160,7 +174,8 @@ bool Window::PollEvents() {
             case SDL_KEYUP:
                 if (e.key.repeat) break;
                 if (auto key = KeyOf(e.key.keysym.scancode)) {
-                    InputEvent event{e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp};
+                    InputEvent event{e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown
+                                                           : InputEvent::Kind::KeyUp};
                     event.key = *key;
                     impl_->sink(event);
                 }

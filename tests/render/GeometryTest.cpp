@@ -81,8 +81,7 @@ v 0 0 1
         const char* error;
     };
     for (const Bad& bad : {Bad{"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "line 3: bad face corner \"3\""},
-                           Bad{"v 0 0 x\n", "line 1: not a number: x"},
-                           Bad{"v 0 0 0\n", "no faces"},
+                           Bad{"v 0 0 x\n", "line 1: not a number: x"}, Bad{"v 0 0 0\n", "no faces"},
                            Bad{"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\no blend.up\nv 0 0 0\n",
                                "blend shape \"up\" has 1 positions, the mesh 3"}}) {
         MeshGeometry out;

@@ -125,7 +125,8 @@ Difference Compare(const render::Image& a, const render::Image& b) {
     Difference d;
     for (size_t i = 0; i < a.rgba.size(); i += 4) {
         int worst = 0;
-        for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
+        for (size_t k = 0; k < 3; ++k)
+            worst = std::max(worst, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
         d.worst = std::max(d.worst, worst);
         if (worst > kChannelTolerance) ++d.differing;
     }
@@ -157,8 +158,8 @@ TEST_F(RenderScene, TestSceneMatchesItsReference) {
     EXPECT_TRUE(render::WritePng(review, actual, writeError)) << writeError;
     ASSERT_TRUE(haveReference) << error << "; the picture drawn now is " << review
                                << ": look at it, and copy it there when it is right";
-    EXPECT_TRUE(same) << d.differing << " pixels differ by more than " << kChannelTolerance << " (worst " << d.worst
-                      << "); the picture drawn now is " << review;
+    EXPECT_TRUE(same) << d.differing << " pixels differ by more than " << kChannelTolerance << " (worst "
+                      << d.worst << "); the picture drawn now is " << review;
 }
 
 }  // namespace

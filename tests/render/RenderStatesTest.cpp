@@ -50,9 +50,10 @@ TEST_F(RenderStates, BlendShapesMoveTheDrawnSurface) {
     test::TempDir content("blend");
     std::filesystem::create_directories(content.path() / "meshes");
     // A flat red panel facing +Z low in the view, whose "up" shape lifts it into the top half.
-    std::ofstream(content.path() / "meshes/panel.obj") << "v -1 -1.2 0\nv 1 -1.2 0\nv 1 -0.3 0\nv -1 -0.3 0\n"
-                                                          "f 1 2 3 4\n"
-                                                          "o blend.up\nv -1 0.3 0\nv 1 0.3 0\nv 1 1.2 0\nv -1 1.2 0\n";
+    std::ofstream(content.path() / "meshes/panel.obj")
+        << "v -1 -1.2 0\nv 1 -1.2 0\nv 1 -0.3 0\nv -1 -0.3 0\n"
+           "f 1 2 3 4\n"
+           "o blend.up\nv -1 0.3 0\nv 1 0.3 0\nv 1 1.2 0\nv -1 1.2 0\n";
     std::filesystem::path oldRoot = Assets::Root();
     Assets::SetRoot(content.path());
     Scene scene;

@@ -81,7 +81,8 @@ TEST_F(RenderUi, FillsCoverTheirShareFromTheirOrigin) {
         image->SetFillAmount(0.3f);
         render::Image shot = Draw(scene, kW, kH);
         std::string what = FieldTraits<FillMethod>::Write(c.method).dump() + " from " +
-                           FieldTraits<FillOrigin>::Write(c.origin).dump() + (c.clockwise ? " clockwise" : "");
+                           FieldTraits<FillOrigin>::Write(c.origin).dump() +
+                           (c.clockwise ? " clockwise" : "");
         EXPECT_TRUE(IsRed(At(shot, c.filled.x, c.filled.y))) << what;
         EXPECT_FALSE(IsRed(At(shot, c.empty.x, c.empty.y))) << what;
     }

@@ -33,7 +33,8 @@ Result RunGame(const test::TempDir& dir, const std::string& environment, const s
 TEST(Screenshot, WrittenFromTheRunningGameWithoutADisplay) {
     test::TempDir dir("screenshot");
     std::string file = (dir.path() / "shot.png").string();
-    Result r = RunGame(dir, "SDL_VIDEODRIVER=offscreen", "--screenshot '" + file + "' --at 0.5 --window 270x480");
+    Result r =
+        RunGame(dir, "SDL_VIDEODRIVER=offscreen", "--screenshot '" + file + "' --at 0.5 --window 270x480");
     if (r.exitCode == 1 && r.err.find("cannot render") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.exitCode, 0) << r.err;
     render::Image image;
@@ -51,7 +52,8 @@ TEST(Screenshot, WrittenFromTheRunningGameWithoutADisplay) {
     ASSERT_TRUE(render::ReadPng(consoleShot, image, error)) << error;
     EXPECT_EQ(image.width, 540);
 
-    Result unwritable = RunGame(dir, "SDL_VIDEODRIVER=offscreen", "--screenshot /no/such/dir/shot.png --at 0");
+    Result unwritable =
+        RunGame(dir, "SDL_VIDEODRIVER=offscreen", "--screenshot /no/such/dir/shot.png --at 0");
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("cannot write /no/such/dir/shot.png"), std::string::npos) << unwritable.err;
 }

@@ -48,7 +48,7 @@ TEST_F(WindowInput, MouseTouchAndKeysReachInputOnTheGameScreen) {
 
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     std::vector<SDL_Event> events = {
-        Mouse(SDL_MOUSEMOTION, 1, 1),                  // not held: nothing
+        Mouse(SDL_MOUSEMOTION, 1, 1),  // not held: nothing
         Mouse(SDL_MOUSEBUTTONDOWN, width / 4, height * 3 / 4),
         Mouse(SDL_MOUSEMOTION, width / 2, height / 2),
         Mouse(SDL_MOUSEBUTTONUP, width / 2, height / 2),

@@ -59,10 +59,10 @@ struct BatchKey {
     bool transparent;
     bool receiveShadows;
     bool operator<(const BatchKey& o) const {
-        return std::tie(transparent, mesh, texture, receiveShadows, uvTransform.x, uvTransform.y, uvTransform.z,
-                        uvTransform.w) < std::tie(o.transparent, o.mesh, o.texture, o.receiveShadows,
-                                                  o.uvTransform.x, o.uvTransform.y, o.uvTransform.z,
-                                                  o.uvTransform.w);
+        return std::tie(transparent, mesh, texture, receiveShadows, uvTransform.x, uvTransform.y,
+                        uvTransform.z, uvTransform.w) <
+               std::tie(o.transparent, o.mesh, o.texture, o.receiveShadows, o.uvTransform.x, o.uvTransform.y,
+                        o.uvTransform.z, o.uvTransform.w);
     }
 };
 
@@ -70,7 +70,7 @@ struct Batch {
     BatchKey key;
     std::vector<gl::InstanceData> instances;
     std::vector<float> depths;  // per instance: the draw order key, about the distance along the view
-    float nearest = 0.f;  // transparent batches draw far to near
+    float nearest = 0.f;        // transparent batches draw far to near
     float largest = 0.f;  // opaque ones small to large, so big surfaces behind are mostly depth-rejected
     size_t offset = 0;
 };
@@ -130,7 +130,8 @@ struct Renderer::Impl {
 
     bool Init(std::string& error) {
         const std::string fragment = gl::shaders::kWorldFragment;
-        if (!plain.Build("world", gl::shaders::kWorldVertex, ("#version 300 es\n" + fragment).c_str(), error) ||
+        if (!plain.Build("world", gl::shaders::kWorldVertex, ("#version 300 es\n" + fragment).c_str(),
+                         error) ||
             !textured.Build("world (textured)", gl::shaders::kWorldVertex,
                             ("#version 300 es\n#define TEXTURED\n" + fragment).c_str(), error) ||
             !shadow.Build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment, error) ||
@@ -144,8 +145,8 @@ struct Renderer::Impl {
 
         glGenTextures(1, &shadowMap);
         glBindTexture(GL_TEXTURE_2D, shadowMap);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -197,7 +198,8 @@ struct Renderer::Impl {
                 continue;
             }
             const auto& deltas = geometry.blendShapes[size_t(index)].deltas;
-            for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position += deltas[i] * (s.weight / 100.f);
+            for (size_t i = 0; i < vertices.size(); ++i)
+                vertices[i].position += deltas[i] * (s.weight / 100.f);
         }
         if (!m.mesh) {
             m.mesh = std::make_unique<gl::GpuMesh>();
@@ -230,20 +232,22 @@ struct Renderer::Impl {
             const gl::GpuMesh& mesh = MeshFor(*r, shadowMesh);
             const Mat4& model = r->transform()->localToWorldMatrix();
             Vec3 centre = Vec3(model * Vec4(mesh.boundsCenter(), 1.f));
-            float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                    glm::length(Vec3(model[2]))});
+            float scale = std::max(
+                {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
             float radius = mesh.boundsRadius() * scale;
             gl::InstanceData instance = Instance(model, color);
             if (view.Sees(centre, radius)) {
-                GLuint texture = material->texture().empty() ? resources->White().id
-                                                             : resources->ContentTexture(material->texture()).id;
+                GLuint texture = material->texture().empty()
+                                     ? resources->White().id
+                                     : resources->ContentTexture(material->texture()).id;
                 Vec2 tiling = material->textureScale(), offset = material->textureOffset();
                 BatchKey key{&mesh, texture, Vec4(tiling, offset), color.a < 0.999f, r->receiveShadows};
                 auto [it, fresh] = cameraIndex.emplace(key, cameraBatches.size());
                 if (fresh) cameraBatches.push_back({key, {}, {}, 1e30f, 0.f, 0});
                 Batch& b = cameraBatches[it->second];
                 b.instances.push_back(instance);
-                // Big surfaces (floors, fields) count as farther than they are: what stands on them goes first.
+                // Big surfaces (floors, fields) count as farther than they are: what stands on them goes
+                // first.
                 b.depths.push_back(glm::dot(centre - cameraPosition, cameraForward) + 2.f * radius);
                 if (key.transparent) b.nearest = std::min(b.nearest, glm::distance(centre, cameraPosition));
                 b.largest = std::max(b.largest, radius);
@@ -252,7 +256,8 @@ struct Renderer::Impl {
             }
             if (light && r->castShadows && color.a >= 0.5f && light->Sees(centre, radius)) {
                 auto [it, fresh] = shadowIndex.emplace(shadowMesh, shadowBatches.size());
-                if (fresh) shadowBatches.push_back({{shadowMesh, 0, Vec4(0.f), false, false}, {}, {}, 0.f, 0.f, 0});
+                if (fresh)
+                    shadowBatches.push_back({{shadowMesh, 0, Vec4(0.f), false, false}, {}, {}, 0.f, 0.f, 0});
                 shadowBatches[it->second].instances.push_back(instance);
             }
         }
@@ -295,7 +300,8 @@ struct Renderer::Impl {
             for (Batch& b : *list)
                 if (!b.instances.empty())
                     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(b.offset),
-                                    GLsizeiptr(b.instances.size() * sizeof(gl::InstanceData)), b.instances.data());
+                                    GLsizeiptr(b.instances.size() * sizeof(gl::InstanceData)),
+                                    b.instances.data());
     }
 
     // An orthographic box from the light over what the camera sees of the ground (and of things a few metres
@@ -373,8 +379,8 @@ struct Renderer::Impl {
         ++stats.drawCalls;
     }
 
-    void WorldPass(const Camera& camera, const Light* light, const Mat4& viewProjection, const Mat4& lightMatrix,
-                   float shadowTexel, float targetDistance) {
+    void WorldPass(const Camera& camera, const Light* light, const Mat4& viewProjection,
+                   const Mat4& lightMatrix, float shadowTexel, float targetDistance) {
         Vec3 cameraPosition = camera.transform()->position();
         Vec3 fog = Horizon(camera.clearColor);
         Vec3 toLight = light ? -glm::normalize(light->direction()) : glm::normalize(Vec3(0.3f, 1.f, -0.4f));

@@ -96,7 +96,8 @@ const Texture* ResourceCache::Sprite(const std::string& name) {
             Log::Error("renderer: sprite \"" + name + "\": " + error + "; drawn as a plain rectangle");
     } else {
         std::string known;
-        for (std::string_view n : GeneratedSpriteNames()) known += (known.empty() ? "" : ", ") + std::string(n);
+        for (std::string_view n : GeneratedSpriteNames())
+            known += (known.empty() ? "" : ", ") + std::string(n);
         Log::Error("renderer: no sprite \"" + name + "\" (generated: " + known +
                    ", or a .png under the content root); drawn as a plain rectangle");
     }

@@ -13,7 +13,8 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    bool Build(const std::string& name, const char* vertexSource, const char* fragmentSource, std::string& error);
+    bool Build(const std::string& name, const char* vertexSource, const char* fragmentSource,
+               std::string& error);
     void Use() const { glUseProgram(id_); }
     GLint Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
 

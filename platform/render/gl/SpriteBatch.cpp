@@ -42,7 +42,8 @@ void SpriteBatch::Triangle(const SpriteVertex& a, const SpriteVertex& b, const S
     runs_.back().count += 3;
 }
 
-void SpriteBatch::Quad(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c, const SpriteVertex& d) {
+void SpriteBatch::Quad(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c,
+                       const SpriteVertex& d) {
     Triangle(a, b, c);
     Triangle(a, c, d);
 }

@@ -40,7 +40,8 @@ const FontAtlas& Font() {
         std::filesystem::path path = FontAtlas::DefaultFontPath();
         std::string error;
         if (path.empty())
-            Log::Error("renderer: no font found (install fonts-dejavu-core or set WY_FONT); text is not drawn");
+            Log::Error(
+                "renderer: no font found (install fonts-dejavu-core or set WY_FONT); text is not drawn");
         else if (!atlas.Load(path, error))
             Log::Error("renderer: " + error + "; text is not drawn");
     });
@@ -130,8 +131,8 @@ void UiPainter::Rect(const UIRect& r, const Texture* sprite, Color color) {
     Vec4 c = V(color);
     Vec2 lo = r.min, hi = r.max();
     if (!sprite || sprite->border <= 0.f) {
-        batch_->Quad({Vec3(lo, 0), {0, 1}, c, 0}, {Vec3(hi.x, lo.y, 0), {1, 1}, c, 0}, {Vec3(hi, 0), {1, 0}, c, 0},
-                     {Vec3(lo.x, hi.y, 0), {0, 0}, c, 0});
+        batch_->Quad({Vec3(lo, 0), {0, 1}, c, 0}, {Vec3(hi.x, lo.y, 0), {1, 1}, c, 0},
+                     {Vec3(hi, 0), {1, 0}, c, 0}, {Vec3(lo.x, hi.y, 0), {0, 0}, c, 0});
         return;
     }
     // Nine slices: corners keep their shape, edges and middle stretch.
@@ -143,7 +144,8 @@ void UiPainter::Rect(const UIRect& r, const Texture* sprite, Color color) {
     float vs[4] = {1, 1 - v, v, 0};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
-            batch_->Quad({Vec3(xs[x], ys[y], 0), {us[x], vs[y]}, c, 0}, {Vec3(xs[x + 1], ys[y], 0), {us[x + 1], vs[y]}, c, 0},
+            batch_->Quad({Vec3(xs[x], ys[y], 0), {us[x], vs[y]}, c, 0},
+                         {Vec3(xs[x + 1], ys[y], 0), {us[x + 1], vs[y]}, c, 0},
                          {Vec3(xs[x + 1], ys[y + 1], 0), {us[x + 1], vs[y + 1]}, c, 0},
                          {Vec3(xs[x], ys[y + 1], 0), {us[x], vs[y + 1]}, c, 0});
 }
@@ -172,9 +174,10 @@ void UiPainter::Image(const UIRect& r, const Texture* sprite, Color color, const
         batch_->Quad(vertex(lo), vertex({hi.x, lo.y}), vertex(hi), vertex({lo.x, hi.y}));
         return;
     }
-    float start = origin == FillOrigin::Bottom ? -90.f : origin == FillOrigin::Right ? 0.f
-                                                   : origin == FillOrigin::Top   ? 90.f
-                                                                                 : 180.f;
+    float start = origin == FillOrigin::Bottom  ? -90.f
+                  : origin == FillOrigin::Right ? 0.f
+                  : origin == FillOrigin::Top   ? 90.f
+                                                : 180.f;
     float sweep = 360.f * fill * (image.fillClockwise ? -1.f : 1.f);
     // Steps of a few degrees, plus the corners, so the edge follows the rectangle exactly.
     std::vector<float> angles;
@@ -182,10 +185,12 @@ void UiPainter::Image(const UIRect& r, const Texture* sprite, Color color, const
     for (int i = 0; i <= steps; ++i) angles.push_back(start + sweep * float(i) / float(steps));
     Vec2 centre = r.center();
     for (size_t i = 0; i + 1 < angles.size(); ++i)
-        batch_->Triangle(vertex(centre), vertex(EdgePoint(r, angles[i])), vertex(EdgePoint(r, angles[i + 1])));
+        batch_->Triangle(vertex(centre), vertex(EdgePoint(r, angles[i])),
+                         vertex(EdgePoint(r, angles[i + 1])));
 }
 
-void UiPainter::Text(std::string_view text, const UIRect& r, float fontSize, TextAlignment alignment, Color color) {
+void UiPainter::Text(std::string_view text, const UIRect& r, float fontSize, TextAlignment alignment,
+                     Color color) {
     const FontAtlas& font = Font();
     if (!font.loaded() || text.empty() || color.a <= 0.f) return;
     int a = int(alignment);
@@ -224,7 +229,8 @@ void UiPainter::Canvases(Scene& scene) {
         if (auto* image = dynamic_cast<UIImage*>(g)) {
             Image(rect, resources_.Sprite(sprite->name), color, *image);
         } else if (auto* text = dynamic_cast<UIText*>(g)) {
-            Text(text->text, rect, text->fontSize * scale * DrawScale(*g->gameObject()), text->alignment, color);
+            Text(text->text, rect, text->fontSize * scale * DrawScale(*g->gameObject()), text->alignment,
+                 color);
         }
     }
 }
@@ -239,7 +245,8 @@ void UiPainter::Joysticks(Scene& scene) {
         float radius = j->radius * scale;
         Vec2 centre = j->baseCanvasPosition() * scale;
         Vec2 knob = (j->baseCanvasPosition() + j->handleOffset()) * scale;
-        Rect({centre - Vec2(radius), Vec2(radius * 2.f)}, resources_.Sprite("joystick_base"), {1, 1, 1, 0.9f});
+        Rect({centre - Vec2(radius), Vec2(radius * 2.f)}, resources_.Sprite("joystick_base"),
+             {1, 1, 1, 0.9f});
         float r = radius * 0.45f;
         Rect({knob - Vec2(r), Vec2(r * 2.f)}, resources_.Sprite("joystick_handle"), {1, 1, 1, 0.95f});
     }
@@ -253,7 +260,8 @@ void UiPainter::Banner() {
     UIRect badge{r.min + Vec2(24.f * s, (r.size.y - 64.f * s) * 0.5f), Vec2(96.f * s, 64.f * s)};
     Rect(badge, resources_.Sprite("rounded"), {1.f, 0.78f, 0.2f, 1.f});
     Text("AD", badge, 40.f * s, TextAlignment::MiddleCenter, {0.12f, 0.13f, 0.18f, 1.f});
-    UIRect label{Vec2(badge.max().x + 24.f * s, r.min.y), Vec2(r.max().x - badge.max().x - 48.f * s, r.size.y)};
+    UIRect label{Vec2(badge.max().x + 24.f * s, r.min.y),
+                 Vec2(r.max().x - badge.max().x - 48.f * s, r.size.y)};
     Text("Banner advertisement", label, 44.f * s, TextAlignment::MiddleLeft, {0.85f, 0.87f, 0.92f, 1.f});
 }
 
@@ -262,7 +270,8 @@ void UiPainter::AdOverlay() {
     if (!ad) return;
     const float s = Canvas::ScaleFactor();
     bool rewarded = ad->kind == AdKind::Rewarded;
-    Rect({Vec2(0.f), Vec2(float(Screen::width), float(Screen::height))}, nullptr, {0.04f, 0.05f, 0.08f, 0.93f});
+    Rect({Vec2(0.f), Vec2(float(Screen::width), float(Screen::height))}, nullptr,
+         {0.04f, 0.05f, 0.08f, 0.93f});
     UIRect card = AdCardRect().Scaled(s);
     Rect(card, resources_.Sprite("panel"), {0.2f, 0.23f, 0.33f, 1.f});
     UIRect title{card.min + Vec2(0.f, card.size.y - 220.f * s), Vec2(card.size.x, 160.f * s)};
@@ -278,7 +287,8 @@ void UiPainter::AdOverlay() {
     float progress = ad->durationSeconds > 0.f ? 1.f - ad->timeLeft / ad->durationSeconds : 1.f;
     UIRect bar{Vec2(screen.min.x, screen.min.y - 70.f * s), Vec2(screen.size.x, 24.f * s)};
     Rect(bar, resources_.Sprite("rounded"), {0.1f, 0.11f, 0.16f, 1.f});
-    Rect({bar.min, Vec2(bar.size.x * std::clamp(progress, 0.f, 1.f), bar.size.y)}, nullptr, {1.f, 0.78f, 0.2f, 1.f});
+    Rect({bar.min, Vec2(bar.size.x * std::clamp(progress, 0.f, 1.f), bar.size.y)}, nullptr,
+         {1.f, 0.78f, 0.2f, 1.f});
 
     std::string status;
     Color statusColor{0.85f, 0.87f, 0.92f, 1.f};
@@ -290,7 +300,8 @@ void UiPainter::AdOverlay() {
     } else if (ad->canClose()) {
         status = "Tap \xE2\x9C\x95 to continue";
     }
-    UIRect statusRect{Vec2(card.min.x + 40.f * s, card.min.y + 60.f * s), Vec2(card.size.x - 80.f * s, 140.f * s)};
+    UIRect statusRect{Vec2(card.min.x + 40.f * s, card.min.y + 60.f * s),
+                      Vec2(card.size.x - 80.f * s, 140.f * s)};
     Text(status, statusRect, 56.f * s, TextAlignment::MiddleCenter, statusColor);
 
     // Countdown at the top left, the close button at the top right.
@@ -298,11 +309,12 @@ void UiPainter::AdOverlay() {
         Vec2 size = Canvas::Size();
         UIRect ring{Vec2(48.f, size.y - 48.f - 140.f) * s, Vec2(140.f * s)};
         Rect(ring, resources_.Sprite("circle"), {0.2f, 0.23f, 0.33f, 1.f});
-        Text(std::to_string(int(std::ceil(ad->timeLeft - 1e-3f))), ring, 64.f * s, TextAlignment::MiddleCenter,
-             {1.f, 1.f, 1.f, 1.f});
+        Text(std::to_string(int(std::ceil(ad->timeLeft - 1e-3f))), ring, 64.f * s,
+             TextAlignment::MiddleCenter, {1.f, 1.f, 1.f, 1.f});
     }
     UIRect close = AdCloseButtonRect().Scaled(s);
-    Rect(close, resources_.Sprite("circle"), ad->canClose() ? Color{1.f, 1.f, 1.f, 1.f} : Color{1.f, 1.f, 1.f, 0.45f});
+    Rect(close, resources_.Sprite("circle"),
+         ad->canClose() ? Color{1.f, 1.f, 1.f, 1.f} : Color{1.f, 1.f, 1.f, 0.45f});
     UIRect cross{close.min + close.size * 0.28f, close.size * 0.44f};
     Rect(cross, resources_.Sprite("close"), {0.12f, 0.13f, 0.18f, 1.f});
 }
@@ -312,8 +324,9 @@ void UiPainter::Particles(const RenderWorld& world, Vec3 right, Vec3 up) {
         ParticleSystem* system = ref.get();
         if (!system || system->particles().empty()) continue;
         Material* material = system->material.shared();
-        const Texture* texture = material->texture().empty() ? resources_.Sprite("soft_circle")
-                                                             : &resources_.ContentTexture(material->texture());
+        const Texture* texture = material->texture().empty()
+                                     ? resources_.Sprite("soft_circle")
+                                     : &resources_.ContentTexture(material->texture());
         batch_->SetTexture(texture->id);
         Mat4 toWorld = system->simulationToWorld();
         Color tint = material->color();
@@ -341,20 +354,23 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up) 
         TextLayout layout = font.Layout(label->text, fontSize, 0.f, 0.5f);
         Vec3 origin = label->WorldPosition() - r * (layout.size.x * 0.5f) + u * (layout.size.y * 0.5f);
         // Labels behind the camera would mirror onto the screen.
-        if (glm::dot(label->WorldPosition() - camera.transform()->position(), camera.transform()->forward()) <= 0.f)
+        if (glm::dot(label->WorldPosition() - camera.transform()->position(),
+                     camera.transform()->forward()) <= 0.f)
             continue;
         batch_->SetTexture(fontTexture_);
         Vec4 c = V(label->tint);
         float mode = TextMode(label->tint);
         for (const GlyphQuad& q : layout.quads) {
             auto at = [&](Vec2 p) { return origin + r * p.x + u * p.y; };
-            batch_->Quad({at(q.min), q.uvMin, c, mode}, {at({q.max.x, q.min.y}), {q.uvMax.x, q.uvMin.y}, c, mode},
-                         {at(q.max), q.uvMax, c, mode}, {at({q.min.x, q.max.y}), {q.uvMin.x, q.uvMax.y}, c, mode});
+            batch_->Quad(
+                {at(q.min), q.uvMin, c, mode}, {at({q.max.x, q.min.y}), {q.uvMax.x, q.uvMin.y}, c, mode},
+                {at(q.max), q.uvMax, c, mode}, {at({q.min.x, q.max.y}), {q.uvMin.x, q.uvMax.y}, c, mode});
         }
     }
 }
 
-int UiPainter::DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera, const Mat4& viewProjection) {
+int UiPainter::DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera,
+                         const Mat4& viewProjection) {
     Begin(viewProjection);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
