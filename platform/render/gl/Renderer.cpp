@@ -15,10 +15,13 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/gl/Frustum.h"
 #include "platform/render/gl/GpuMesh.h"
+#include "platform/render/gl/MorphCache.h"
 #include "platform/render/gl/ResourceCache.h"
 #include "platform/render/gl/ShaderProgram.h"
 #include "platform/render/gl/Shaders.h"
+#include "platform/render/gl/ShadowMap.h"
 #include "platform/render/gl/UiPainter.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -27,30 +30,9 @@
 namespace wy::render {
 namespace {
 
-constexpr int kShadowMapSize = 768;
 // How far shadows reach, in distances from the camera to the ground point it looks at.
 constexpr float kShadowReach = 2.5f;
 const Color kNoCameraColor{0.53f, 0.75f, 0.92f, 1.f};
-
-// The frustum's six planes, normals inward, from a view-projection matrix.
-struct Frustum {
-    Vec4 planes[6];
-    explicit Frustum(const Mat4& m) {
-        Mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-        for (Vec4& p : planes) p /= glm::length(Vec3(p));
-    }
-    bool Sees(Vec3 centre, float radius) const {
-        for (const Vec4& p : planes)
-            if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
-        return true;
-    }
-};
 
 struct BatchKey {
     const gl::GpuMesh* mesh;
@@ -102,29 +84,21 @@ struct Renderer::Impl {
     std::unique_ptr<gl::UiPainter> ui;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
-    GLuint shadowMap = 0, shadowFramebuffer = 0;
+    gl::ShadowMap shadowMap;
     GLuint skyVao = 0;
     RenderStats stats;
 
-    // Blend-shape renderers morph a mesh of their own, kept while they are drawn.
-    struct Morph {
-        std::unique_ptr<gl::GpuMesh> mesh;
-        std::vector<float> weights;
-        bool seen = false;
-    };
-    std::map<std::pair<uint32_t, uint32_t>, Morph> morphs;
+    gl::MorphCache morphs;
 
     std::vector<Batch> cameraBatches, shadowBatches;
     std::map<BatchKey, size_t> cameraIndex;
     std::map<const gl::GpuMesh*, size_t> shadowIndex;
 
     ~Impl() {
-        morphs.clear();
+        morphs.Clear();
         ui.reset();
         resources.reset();
         if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
-        if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
-        if (shadowMap) glDeleteTextures(1, &shadowMap);
         if (skyVao) glDeleteVertexArrays(1, &skyVao);
     }
 
@@ -143,84 +117,17 @@ struct Renderer::Impl {
         glGenBuffers(1, &instanceBuffer);
         glGenVertexArrays(1, &skyVao);
 
-        glGenTextures(1, &shadowMap);
-        glBindTexture(GL_TEXTURE_2D, shadowMap);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
-            error = "the shadow map framebuffer is incomplete";
-            return false;
-        }
+        if (!shadowMap.Create(error)) return false;
         return true;
     }
 
-    // The mesh to draw, and `shadowMesh` the one for the shadow pass.
-    const gl::GpuMesh& MeshFor(MeshRenderer& r, const gl::GpuMesh*& shadowMesh) {
-        const gl::GpuMesh& base = resources->Mesh(r.mesh.name);
-        shadowMesh = &resources->ShadowMesh(r.mesh.name);
-        auto* blend = dynamic_cast<BlendShapeRenderer*>(&r);
-        if (!blend || blend->blendShapes.empty()) return base;
-        const MeshGeometry& geometry = resources->Geometry(r.mesh.name);
-        std::vector<float> weights;
-        bool any = false;
-        for (const BlendShape& s : blend->blendShapes) {
-            weights.push_back(s.weight);
-            any |= s.weight > 0.f;
-        }
-        if (!any) return base;
-        Morph& m = morphs[{r.handle().index, r.handle().generation}];
-        m.seen = true;
-        if (m.mesh && m.weights == weights) {
-            shadowMesh = m.mesh.get();
-            return *m.mesh;
-        }
-        std::vector<MeshVertex> vertices = geometry.vertices;
-        for (const BlendShape& s : blend->blendShapes) {
-            int index = geometry.BlendShapeIndex(s.name);
-            if (index < 0) {
-                Log::ErrorOnce("renderer.blend " + r.mesh.name + "#" + s.name,
-                               "renderer: mesh \"" + r.mesh.name + "\" of \"" + r.transform()->Path() +
-                                   "\" has no blend shape \"" + s.name + "\"");
-                continue;
-            }
-            const auto& deltas = geometry.blendShapes[size_t(index)].deltas;
-            for (size_t i = 0; i < vertices.size(); ++i)
-                vertices[i].position += deltas[i] * (s.weight / 100.f);
-        }
-        if (!m.mesh) {
-            m.mesh = std::make_unique<gl::GpuMesh>();
-            MeshGeometry copy = geometry;
-            copy.vertices = vertices;
-            m.mesh->Upload(copy, true);
-        } else {
-            m.mesh->UpdateVertices(vertices);
-        }
-        m.weights = weights;
-        shadowMesh = m.mesh.get();
-        return *m.mesh;
-    }
-
-    void Collect(const RenderWorld& w, const Frustum& view, const Frustum* light, Vec3 cameraPosition,
+    void Collect(const RenderWorld& w, const gl::Frustum& view, const gl::Frustum* light, Vec3 cameraPosition,
                  Vec3 cameraForward) {
         cameraBatches.clear();
         shadowBatches.clear();
         cameraIndex.clear();
         shadowIndex.clear();
-        for (auto& [key, m] : morphs) m.seen = false;
+        morphs.BeginFrame();
 
         for (const Ref<MeshRenderer>& ref : w.renderers()) {
             MeshRenderer* r = ref.get();
@@ -229,7 +136,7 @@ struct Renderer::Impl {
             Color color = material->color();
             if (color.a <= 0.f) continue;
             const gl::GpuMesh* shadowMesh = nullptr;
-            const gl::GpuMesh& mesh = MeshFor(*r, shadowMesh);
+            const gl::GpuMesh& mesh = morphs.MeshFor(*r, *resources, shadowMesh);
             const Mat4& model = r->transform()->localToWorldMatrix();
             Vec3 centre = Vec3(model * Vec4(mesh.boundsCenter(), 1.f));
             float scale = std::max(
@@ -261,7 +168,7 @@ struct Renderer::Impl {
                 shadowBatches[it->second].instances.push_back(instance);
             }
         }
-        std::erase_if(morphs, [](const auto& entry) { return !entry.second.seen; });
+        morphs.EndFrame();
         // Near to far inside opaque batches, far to near inside transparent ones: the depth test then skips
         // hidden pixels before they are shaded, and see-through ones blend in order.
         std::vector<size_t> order;
@@ -304,52 +211,8 @@ struct Renderer::Impl {
                                     b.instances.data());
     }
 
-    // An orthographic box from the light over what the camera sees of the ground (and of things a few metres
-    // up), snapped to whole texels so shadow edges hold still as the camera moves.
-    Mat4 LightMatrix(const Light& light, const Mat4& viewProjection, float reach, float& texelWorld) const {
-        Vec3 dir = glm::normalize(light.direction());
-        Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 view = glm::lookAt(Vec3(0.f), dir, up);
-        Mat4 inverse = glm::inverse(viewProjection);
-        Vec2 lo(1e30f), hi(-1e30f);
-        float depth = -1e30f;
-        for (float x : {-1.f, 1.f})
-            for (float y : {-1.f, 1.f}) {
-                Vec4 n = inverse * Vec4(x, y, -1.f, 1.f), f = inverse * Vec4(x, y, 1.f, 1.f);
-                Vec3 from = Vec3(n) / n.w, to = Vec3(f) / f.w;
-                Vec3 ray = glm::normalize(to - from);
-                for (float height : {0.f, 5.f}) {
-                    float t = ray.y < -1e-4f ? (height - from.y) / ray.y : reach;
-                    Vec3 p = from + ray * std::clamp(t, 0.f, reach);
-                    Vec3 q = Vec3(view * Vec4(p, 1.f));
-                    lo = glm::min(lo, Vec2(q));
-                    hi = glm::max(hi, Vec2(q));
-                    depth = std::max(depth, q.z);
-                }
-            }
-        float side = std::max(hi.x - lo.x, hi.y - lo.y) + 2.f;
-        texelWorld = side / float(kShadowMapSize);
-        Vec2 centre = (lo + hi) * 0.5f;
-        centre = glm::floor(centre / texelWorld) * texelWorld;
-        float half = side * 0.5f;
-        Mat4 projection = glm::ortho(centre.x - half, centre.x + half, centre.y - half, centre.y + half,
-                                     -depth - 150.f, -depth + 150.f);
-        return projection * view;
-    }
-
     void ShadowPass(const Mat4& lightMatrix) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.f);
-        // Only faces turned from the light write depth: lit faces cannot shadow themselves, and a ground
-        // plane seen from above costs nothing.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        glFrontFace(GL_CCW);
+        shadowMap.BeginPass();
         shadow.Use();
         glUniformMatrix4fv(shadow.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
         for (const Batch& b : shadowBatches) {
@@ -358,9 +221,7 @@ struct Renderer::Impl {
             ++stats.drawCalls;
             ++stats.shadowDrawCalls;
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
+        shadowMap.EndPass();
     }
 
     // After the opaque world, at the far plane: only the pixels nothing covers are filled.
@@ -404,12 +265,12 @@ struct Renderer::Impl {
             glUniform2f(p->Uniform("uFogRange"), targetDistance * 1.8f, targetDistance * 4.5f);
             glUniform1f(p->Uniform("uShadowReach"), targetDistance * kShadowReach);
             glUniform3fv(p->Uniform("uCameraPosition"), 1, glm::value_ptr(cameraPosition));
-            glUniform2f(p->Uniform("uShadowTexel"), 1.f / kShadowMapSize, 1.f / kShadowMapSize);
+            glUniform2f(p->Uniform("uShadowTexel"), 1.f / gl::ShadowMap::kSize, 1.f / gl::ShadowMap::kSize);
             glUniform1i(p->Uniform("uTexture"), 0);
             glUniform1i(p->Uniform("uShadowMap"), 1);
         }
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
         glActiveTexture(GL_TEXTURE0);
         const gl::ShaderProgram* current = nullptr;
         bool shadows = light && light->shadows;
@@ -472,9 +333,9 @@ struct Renderer::Impl {
             bool shadows = light && light->shadows;
             float texel = 0.f;
             Mat4 lightMatrix =
-                shadows ? LightMatrix(*light, viewProjection, distance * kShadowReach, texel) : Mat4(1.f);
-            Frustum viewFrustum(viewProjection);
-            Frustum lightFrustum(lightMatrix);
+                shadows ? shadowMap.Fit(*light, viewProjection, distance * kShadowReach, texel) : Mat4(1.f);
+            gl::Frustum viewFrustum(viewProjection);
+            gl::Frustum lightFrustum(lightMatrix);
             Collect(*w, viewFrustum, shadows ? &lightFrustum : nullptr, position, forward);
             UploadInstances();
             if (shadows) {

@@ -89,13 +89,13 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
 }  // namespace
 
 UiPainter::~UiPainter() {
-    delete batch_;
+    batch_.reset();
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
 
 bool UiPainter::Init(std::string& error) {
     if (!program_.Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
-    batch_ = new SpriteBatch();
+    batch_ = std::make_unique<SpriteBatch>();
     const FontAtlas& font = Font();
     if (font.loaded()) {
         glGenTextures(1, &fontTexture_);

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,7 @@ private:
 
     ResourceCache& resources_;
     ShaderProgram program_;
-    SpriteBatch* batch_ = nullptr;
+    std::unique_ptr<SpriteBatch> batch_;
     GLuint fontTexture_ = 0;
 };
 
