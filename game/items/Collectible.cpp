@@ -188,79 +188,60 @@ wy::Routine Collectible::TravelToStack() {
 
 wy::Routine Collectible::GoUp(wy::Ref<wy::Transform> buildPos, bool fromBuilding, bool toStash,
                               bool toUpgradePoint) {
-    wy::Transform* t = transform();
-    const wy::Vec3 startPos = t->position();
-    const wy::Vec3 finalPos = startPos + 2.f * kWorldUp;
-    const wy::Vec3 startScale = t->localScale();
-    const wy::Vec3 finalScale = 2.f * startScale;
-    float elapsedTime = 0.f;
-    while (elapsedTime < upDuration) {
-        const float f = Fraction(elapsedTime, upDuration);
-        t->SetLocalScale(wy::math::Lerp(startScale, finalScale, f));
-        t->SetPosition(wy::math::Lerp(startPos, finalPos, f));
-        elapsedTime += wy::Time::deltaTime();
-        co_await wy::NextFrame{};
-    }
-    if (fromBuilding)
-        StartRoutine(GoTruckFromBuilding());
-    else if (toStash)
-        StartRoutine(GoStashPos(buildPos));
-    else if (toUpgradePoint)
-        StartRoutine(GoUpgradeAreaPos(buildPos));
-    else
-        StartRoutine(GoBuildPos(buildPos));
+    AfterRise next = fromBuilding     ? AfterRise::TruckFromBuilding
+                     : toStash        ? AfterRise::Stash
+                     : toUpgradePoint ? AfterRise::UpgradePoint
+                                      : AfterRise::Build;
+    return Rise(transform()->position() + 2.f * kWorldUp, RisePath::Straight, next, buildPos);
 }
 
 wy::Routine Collectible::GoUpForStash(wy::Ref<wy::Transform> stashPos) {
-    wy::Transform* t = transform();
-    const wy::Vec3 startPos = t->position();
     // Aims above the stash, not above the item.
-    const wy::Vec3 finalPos = (stashPos ? stashPos->position() : startPos) + 10.f * kWorldUp;
-    const wy::Vec3 startScale = t->localScale();
-    const wy::Vec3 finalScale = 2.f * startScale;
-    float elapsedTime = 0.f;
-    while (elapsedTime < upDuration) {
-        const float f = Fraction(elapsedTime, upDuration);
-        t->SetLocalScale(wy::math::Lerp(startScale, finalScale, f));
-        t->SetPosition(SlerpVectors(startPos, finalPos, f));
-        elapsedTime += wy::Time::deltaTime();
-        co_await wy::NextFrame{};
-    }
-    StartRoutine(GoStashPos(stashPos));
+    wy::Vec3 above = (stashPos ? stashPos->position() : transform()->position()) + 10.f * kWorldUp;
+    return Rise(above, RisePath::Arc, AfterRise::Stash, stashPos);
 }
 
 wy::Routine Collectible::GoUpForExchange(wy::Ref<wy::Transform> exchangePos) {
-    wy::Transform* t = transform();
-    const wy::Vec3 startPos = t->position();
-    const wy::Vec3 finalPos = startPos + 5.f * kWorldUp;
-    const wy::Vec3 startScale = t->localScale();
-    const wy::Vec3 finalScale = 2.f * startScale;
-    float elapsedTime = 0.f;
-    while (elapsedTime < upDuration) {
-        const float f = Fraction(elapsedTime, upDuration);
-        t->SetLocalScale(wy::math::Lerp(startScale, finalScale, f));
-        t->SetPosition(SlerpVectors(startPos, finalPos, f));
-        elapsedTime += wy::Time::deltaTime();
-        co_await wy::NextFrame{};
-    }
-    StartRoutine(GoExchangePos(exchangePos));
+    return Rise(transform()->position() + 5.f * kWorldUp, RisePath::Arc, AfterRise::Exchange, exchangePos);
 }
 
 wy::Routine Collectible::GoUpForFactoryPurchase(wy::Ref<wy::Transform> factoryPurchasePos) {
+    return Rise(transform()->position() + 2.f * kWorldUp, RisePath::Straight, AfterRise::Exchange,
+                factoryPurchasePos);
+}
+
+wy::Routine Collectible::Rise(wy::Vec3 finalPos, RisePath path, AfterRise next,
+                              wy::Ref<wy::Transform> target) {
     wy::Transform* t = transform();
     const wy::Vec3 startPos = t->position();
-    const wy::Vec3 finalPos = startPos + 2.f * kWorldUp;
     const wy::Vec3 startScale = t->localScale();
     const wy::Vec3 finalScale = 2.f * startScale;
     float elapsedTime = 0.f;
     while (elapsedTime < upDuration) {
         const float f = Fraction(elapsedTime, upDuration);
         t->SetLocalScale(wy::math::Lerp(startScale, finalScale, f));
-        t->SetPosition(wy::math::Lerp(startPos, finalPos, f));
+        t->SetPosition(path == RisePath::Arc ? SlerpVectors(startPos, finalPos, f)
+                                             : wy::math::Lerp(startPos, finalPos, f));
         elapsedTime += wy::Time::deltaTime();
         co_await wy::NextFrame{};
     }
-    StartRoutine(GoExchangePos(factoryPurchasePos));
+    switch (next) {
+        case AfterRise::TruckFromBuilding:
+            StartRoutine(GoTruckFromBuilding());
+            break;
+        case AfterRise::Stash:
+            StartRoutine(GoStashPos(target));
+            break;
+        case AfterRise::UpgradePoint:
+            StartRoutine(GoUpgradeAreaPos(target));
+            break;
+        case AfterRise::Build:
+            StartRoutine(GoBuildPos(target));
+            break;
+        case AfterRise::Exchange:
+            StartRoutine(GoExchangePos(target));
+            break;
+    }
 }
 
 wy::Routine Collectible::GoBuildPos(wy::Ref<wy::Transform> buildPos) {

@@ -74,6 +74,10 @@ private:
     wy::Routine TravelToStack();
     // A landing at a receiver; the build area is told when `reportToBuildArea`.
     wy::Routine Land(wy::Ref<wy::Transform> buildPos, bool shrinkToQuarter, bool reportToBuildArea);
+    // The rise before a receiver, doubling in size on the way up; then the phase `next` starts.
+    enum class RisePath { Straight, Arc };
+    enum class AfterRise { TruckFromBuilding, Stash, UpgradePoint, Build, Exchange };
+    wy::Routine Rise(wy::Vec3 finalPos, RisePath path, AfterRise next, wy::Ref<wy::Transform> target);
 
     WY_COMPONENT(Collectible, 0, type, _collider, _rigidBody, _collectProcess, _buildedProcess,
                  _targetTransform, moveDuration, upDuration, moveDurationOnCollect, upDurationOnCollect,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/content/Assets.h"
 #include "platform/content/Loader.h"
 
 namespace wy {
@@ -30,6 +31,13 @@ std::vector<ContentError> CheckContent(const std::filesystem::path& root) {
     }
     if (ec) errors.push_back({root.string(), "", "content root cannot be listed: " + ec.message()});
     std::sort(paths.begin(), paths.end());
+
+    // Asset files (meshes, sounds, images) are looked up under the same root while checking.
+    struct RootForAssets {
+        std::filesystem::path previous = Assets::Root();
+        explicit RootForAssets(const std::filesystem::path& root) { Assets::SetRoot(root); }
+        ~RootForAssets() { Assets::SetRoot(previous); }
+    } assetsRoot(root);
 
     // Files with errors are kept as far as they could be read, so their other problems are found too.
     content::Loader loader(root);
