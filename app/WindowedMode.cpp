@@ -2,15 +2,12 @@
 
 #include <chrono>
 #include <iostream>
-#include <set>
 #include <thread>
 
 #include "app/GameSession.h"
-#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/AdOverlay.h"
 #include "platform/render/gl/Renderer.h"
-#include "platform/services/AdService.h"
 #include "platform/window/Window.h"
 
 namespace wy::app {
@@ -38,20 +35,9 @@ int RunWindowed(const Options& options, const std::string& exe) {
         return 1;
     }
 
-    // While an ad covers the screen, presses go to it; a finger that began on it stays its own.
-    std::set<int> overlayFingers;
+    render::AdInputFilter ads;
     window->SetEventSink([&](const InputEvent& e) {
-        bool pointer = e.kind == InputEvent::Kind::PointerDown || e.kind == InputEvent::Kind::PointerMove ||
-                       e.kind == InputEvent::Kind::PointerUp;
-        if (pointer && overlayFingers.count(e.fingerId)) {
-            if (e.kind == InputEvent::Kind::PointerUp) overlayFingers.erase(e.fingerId);
-            return;
-        }
-        if (e.kind == InputEvent::Kind::PointerDown && render::PressAdOverlay(e.position)) {
-            overlayFingers.insert(e.fingerId);
-            return;
-        }
-        Input::Push(e);
+        if (!ads.Take(e)) Input::Push(e);
     });
 
     Scene& scene = session.scene();

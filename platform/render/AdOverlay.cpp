@@ -34,4 +34,23 @@ bool PressAdOverlay(Vec2 screenPoint) {
     return true;
 }
 
+bool BannerCovers(Vec2 screenPoint) {
+    return AdService::BannerVisible() && BannerRect().Contains(Canvas::ScreenToCanvas(screenPoint));
+}
+
+bool AdInputFilter::Take(const InputEvent& e) {
+    using Kind = InputEvent::Kind;
+    bool pointer = e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp;
+    if (!pointer) return false;
+    if (fingers_.count(e.fingerId)) {
+        if (e.kind == Kind::PointerUp) fingers_.erase(e.fingerId);
+        return true;
+    }
+    if (e.kind == Kind::PointerDown && (PressAdOverlay(e.position) || BannerCovers(e.position))) {
+        fingers_.insert(e.fingerId);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace wy::render

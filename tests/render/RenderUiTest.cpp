@@ -150,13 +150,37 @@ TEST_F(RenderUi, AdOverlayCoversTheGameAndItsCloseButtonCloses) {
     Rgb corner = At(shot, 0.02f, 0.02f);
     EXPECT_LT(corner.r, 60) << "the game is dimmed under the ad";
 
-    EXPECT_TRUE(render::PressAdOverlay(Canvas::CanvasToScreen(Vec2(10.f, 10.f))));
+    auto event = [](InputEvent::Kind kind, Vec2 canvasPoint, int finger = 0) {
+        InputEvent e{kind};
+        e.fingerId = finger;
+        e.position = Canvas::CanvasToScreen(canvasPoint);
+        return e;
+    };
+    using K = InputEvent::Kind;
+    render::AdInputFilter filter;
+    EXPECT_TRUE(filter.Take(event(K::PointerDown, Vec2(10.f))));
     EXPECT_NE(AdService::Showing(), nullptr) << "a tap beside the close button does not close the ad";
-    EXPECT_TRUE(render::PressAdOverlay(Canvas::CanvasToScreen(render::AdCloseButtonRect().center())));
+    EXPECT_TRUE(filter.Take(event(K::PointerUp, Vec2(10.f))));
+    EXPECT_TRUE(filter.Take(event(K::PointerDown, render::AdCloseButtonRect().center())));
     scene.RunFrame(1.f / 60.f);
     EXPECT_EQ(AdService::Showing(), nullptr);
     EXPECT_EQ(rewards, 1) << "watched to the end, then closed: the reward is earned";
-    EXPECT_FALSE(render::PressAdOverlay(Vec2(10.f))) << "with no ad the press belongs to the game";
+    EXPECT_TRUE(filter.Take(event(K::PointerMove, Vec2(500.f))))
+        << "the finger that closed it is still the ad's";
+    EXPECT_TRUE(filter.Take(event(K::PointerUp, Vec2(500.f))));
+
+    // With no ad, presses belong to the game, except on the banner's strip.
+    EXPECT_FALSE(filter.Take(event(K::PointerDown, Vec2(500.f, 800.f))));
+    EXPECT_FALSE(filter.Take(event(K::PointerUp, Vec2(500.f, 800.f))));
+    AdService::ShowBanner();
+    ASSERT_TRUE(AdService::BannerVisible());
+    EXPECT_TRUE(filter.Take(event(K::PointerDown, Vec2(500.f, 50.f), 1)));
+    EXPECT_TRUE(filter.Take(event(K::PointerMove, Vec2(500.f, 800.f), 1)))
+        << "a drag from the banner stays its own";
+    EXPECT_FALSE(filter.Take(event(K::PointerDown, Vec2(500.f, 800.f), 2)));
+    InputEvent key{K::KeyDown};
+    key.key = Key::L;
+    EXPECT_FALSE(filter.Take(key)) << "keys always reach the game";
 }
 
 }  // namespace
