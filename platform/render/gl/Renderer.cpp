@@ -243,6 +243,7 @@ struct Renderer::Impl {
     void WorldPass(const Camera& camera, const Light* light, const Mat4& viewProjection,
                    const Mat4& lightMatrix, float shadowTexel, float targetDistance) {
         Vec3 cameraPosition = camera.transform()->position();
+        Vec3 cameraForward = camera.transform()->forward();
         Vec3 fog = Horizon(camera.clearColor);
         Vec3 toLight = light ? -glm::normalize(light->direction()) : glm::normalize(Vec3(0.3f, 1.f, -0.4f));
         Vec3 lightColor = light ? ToVec3(light->color) * light->intensity : Vec3(0.9f);
@@ -265,7 +266,7 @@ struct Renderer::Impl {
             glUniform2f(p->Uniform("uFogRange"), targetDistance * 1.8f, targetDistance * 4.5f);
             glUniform1f(p->Uniform("uShadowReach"), targetDistance * kShadowReach);
             glUniform3fv(p->Uniform("uCameraPosition"), 1, glm::value_ptr(cameraPosition));
-            glUniform2f(p->Uniform("uShadowTexel"), 1.f / gl::ShadowMap::kSize, 1.f / gl::ShadowMap::kSize);
+            glUniform3fv(p->Uniform("uCameraForward"), 1, glm::value_ptr(cameraForward));
             glUniform1i(p->Uniform("uTexture"), 0);
             glUniform1i(p->Uniform("uShadowMap"), 1);
         }

@@ -19,16 +19,14 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uGroundAmbient;
-uniform vec2 uFogRange;
-uniform vec3 uCameraPosition;
 out vec3 vLit;
 out vec3 vShaded;
 out float vAlpha;
-out float vFog;
+out float vDepth;
 out vec2 vUv;
 out vec4 vShadow;
-out float vShadowFade;
-uniform float uShadowReach;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -45,11 +43,10 @@ void main() {
     vShaded = iColor.rgb * ambient;
     vLit = iColor.rgb * (ambient + uLightColor * diffuse * cap);
     vAlpha = iColor.a;
-    vFog = smoothstep(uFogRange.x, uFogRange.y, distance(world.xyz, uCameraPosition));
+    // Depth along the view is linear over a face, so it interpolates exactly even across a whole field.
+    vDepth = dot(world.xyz - uCameraPosition, uCameraForward);
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
-    // Shadows end where the shadow map does; they fade out before, so the edge never shows.
-    vShadowFade = 1.0 - smoothstep(uShadowReach * 0.7, uShadowReach, distance(world.xz, uCameraPosition.xz));
     gl_Position = uViewProjection * world;
 }
 )";
@@ -61,33 +58,34 @@ precision highp sampler2DShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uShadowReach;
 uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
 in vec3 vLit;
 in vec3 vShaded;
 in float vAlpha;
-in float vFog;
+in float vDepth;
 in vec2 vUv;
 in vec4 vShadow;
-in float vShadowFade;
 out vec4 oColor;
 
 float Shadow(vec3 p) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Two bilinear taps across a texel: soft edges at little cost.
-    vec2 a = uShadowTexel * vec2(0.45, 0.55);
-    return 0.5 * (texture(uShadowMap, p + vec3(a, 0.0)) + texture(uShadowMap, p - vec3(a, 0.0)));
+    // One filtered comparison: its 2x2 blend softens the edge, and more taps cost a software rasteriser dearly.
+    return texture(uShadowMap, p);
 }
 
 void main() {
+    // Shadows end where the shadow map does; they fade out before, so the edge never shows.
+    float fade = 1.0 - smoothstep(uShadowReach * 0.6, uShadowReach * 0.85, vDepth);
     float lit = 1.0;
-    if (uShadowStrength > 0.0 && vShadowFade > 0.0)
-        lit = mix(1.0, Shadow(vShadow.xyz / vShadow.w * 0.5 + 0.5), uShadowStrength * vShadowFade);
+    if (uShadowStrength > 0.0 && fade > 0.0)
+        lit = mix(1.0, Shadow(vShadow.xyz / vShadow.w * 0.5 + 0.5), uShadowStrength * fade);
     vec4 color = vec4(mix(vShaded, vLit, lit), vAlpha);
 #ifdef TEXTURED
     color *= texture(uTexture, vUv);
 #endif
-    oColor = vec4(mix(color.rgb, uFogColor, vFog), color.a);
+    oColor = vec4(mix(color.rgb, uFogColor, smoothstep(uFogRange.x, uFogRange.y, vDepth)), color.a);
 }
 )";
 
