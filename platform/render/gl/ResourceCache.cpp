@@ -16,7 +16,8 @@ ResourceCache::~ResourceCache() {
         if (t.id) glDeleteTextures(1, &t.id);
     };
     for (auto& [name, t] : textures_) drop(t);
-    for (auto& [name, t] : sprites_) drop(t);
+    for (auto& [name, t] : sprites_)
+        if (t.id != atlas_.id()) drop(t);
     drop(white_);
 }
 
@@ -83,23 +84,37 @@ const Texture* ResourceCache::Sprite(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second.id ? &it->second : nullptr;
     Texture t;
+    Image image;
     if (const SpriteImage* generated = GeneratedSprite(name)) {
-        t = Upload(generated->image, false);
+        image = generated->image;
         t.border = generated->border;
     } else if (name.ends_with(".png")) {
         std::string normalized, error;
         std::filesystem::path file;
-        Image image;
-        if (FindAssetFile(name, normalized, file, error) && ReadPng(file, image, error))
-            t = Upload(image, false);
-        else
+        if (!FindAssetFile(name, normalized, file, error) || !ReadPng(file, image, error)) {
+            image = {};
             Log::Error("renderer: sprite \"" + name + "\": " + error + "; drawn as a plain rectangle");
+        }
     } else {
         std::string known;
         for (std::string_view n : GeneratedSpriteNames())
             known += (known.empty() ? "" : ", ") + std::string(n);
         Log::Error("renderer: no sprite \"" + name + "\" (generated: " + known +
                    ", or a .png under the content root); drawn as a plain rectangle");
+    }
+    if (!image.empty()) {
+        t.width = image.width;
+        t.height = image.height;
+        if (atlas_.Add(image, t.uvMin, t.uvMax)) {
+            t.id = atlas_.id();
+        } else {
+            // A full atlas costs draw calls, not pictures.
+            Log::ErrorOnce("renderer.atlas", "renderer: the sprite atlas is full; \"" + name +
+                                                 "\" and later sprites get textures of their own");
+            Texture own = Upload(image, false);
+            own.border = t.border;
+            t = own;
+        }
     }
     auto& stored = sprites_.emplace(name, t).first->second;
     return stored.id ? &stored : nullptr;

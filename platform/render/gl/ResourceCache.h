@@ -8,13 +8,17 @@
 #include "platform/render/PngFile.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GpuMesh.h"
+#include "platform/render/gl/SpriteAtlas.h"
 
 namespace wy::render::gl {
 
 struct Texture {
     GLuint id = 0;
     int width = 0, height = 0;
-    float border = 0.f;  // sliced sprites: unstretched edge in pixels
+    float border = 0.f;           // sliced sprites: unstretched edge in pixels
+    Vec2 uvMin{0.f}, uvMax{1.f};  // where it lies in its texture (sprites share the atlas)
+    // A point of the image, (0, 0) top left to (1, 1) bottom right, in texture coordinates.
+    Vec2 Uv(Vec2 unit) const { return uvMin + (uvMax - uvMin) * unit; }
 };
 
 // Meshes and textures by name, made on first use. A name that cannot be loaded is reported once and falls
@@ -33,8 +37,9 @@ public:
     const MeshGeometry& Geometry(const std::string& name);
     // PNG files under the content root.
     const Texture& ContentTexture(const std::string& path);
-    // A generated sprite by name or a PNG path; null for an empty name.
+    // A generated sprite by name or a PNG path, in the sprite atlas; null for an empty name.
     const Texture* Sprite(const std::string& name);
+    SpriteAtlas& atlas() { return atlas_; }
     const Texture& White() const { return white_; }
 
 private:
@@ -50,6 +55,7 @@ private:
     std::map<std::string, Texture, std::less<>> textures_;
     std::map<std::string, Texture, std::less<>> sprites_;
     Texture white_;
+    SpriteAtlas atlas_;
 };
 
 }  // namespace wy::render::gl

@@ -137,7 +137,7 @@ void main() {
         oColor = t * vColor;
         return;
     }
-    float d = t.r;
+    float d = t.a;  // the font's distances sit in the atlas's alpha
     float w = max(fwidth(d) * 0.7, 1e-3);
     float fill = smoothstep(0.5 - w, 0.5 + w, d);
     if (vMode < 1.5) {

@@ -88,26 +88,23 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
 
 }  // namespace
 
-UiPainter::~UiPainter() {
-    batch_.reset();
-    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
-}
+UiPainter::~UiPainter() = default;
 
 bool UiPainter::Init(std::string& error) {
     if (!program_.Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
     batch_ = std::make_unique<SpriteBatch>();
     const FontAtlas& font = Font();
     if (font.loaded()) {
-        glGenTextures(1, &fontTexture_);
-        glBindTexture(GL_TEXTURE_2D, fontTexture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.width(), font.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font.pixels().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        font_.width = font.width();
+        font_.height = font.height();
+        if (!resources_.atlas().AddAlpha(font.pixels().data(), font.width(), font.height(), font_.uvMin,
+                                         font_.uvMax)) {
+            error = "the font atlas does not fit the sprite atlas";
+            return false;
+        }
+        font_.id = resources_.atlas().id();
     }
+    plain_ = resources_.Sprite("square");
     return true;
 }
 
@@ -121,44 +118,57 @@ void UiPainter::Begin(const Mat4& projection) {
 }
 
 int UiPainter::End() {
+    // Sprites met for the first time while queueing joined the atlas: its mipmaps catch up first.
+    resources_.atlas().Prepare();
     int calls = batch_->Flush();
     glDisable(GL_BLEND);
     return calls;
 }
 
+const Texture& UiPainter::Look(const Texture* sprite, bool& plain) const {
+    plain = !sprite;
+    return sprite ? *sprite : plain_ ? *plain_ : resources_.White();
+}
+
 void UiPainter::Rect(const UIRect& r, const Texture* sprite, Color color) {
-    batch_->SetTexture(sprite ? sprite->id : resources_.White().id);
+    bool plain = false;
+    const Texture& t = Look(sprite, plain);
+    batch_->SetTexture(t.id);
     Vec4 c = V(color);
     Vec2 lo = r.min, hi = r.max();
-    if (!sprite || sprite->border <= 0.f) {
-        batch_->Quad({Vec3(lo, 0), {0, 1}, c, 0}, {Vec3(hi.x, lo.y, 0), {1, 1}, c, 0},
-                     {Vec3(hi, 0), {1, 0}, c, 0}, {Vec3(lo.x, hi.y, 0), {0, 0}, c, 0});
+    // A plain rectangle samples the middle of the white square.
+    auto uv = [&](Vec2 unit) { return t.Uv(plain ? Vec2(0.5f) : unit); };
+    if (plain || t.border <= 0.f) {
+        batch_->Quad({Vec3(lo, 0), uv({0, 1}), c, 0}, {Vec3(hi.x, lo.y, 0), uv({1, 1}), c, 0},
+                     {Vec3(hi, 0), uv({1, 0}), c, 0}, {Vec3(lo.x, hi.y, 0), uv({0, 0}), c, 0});
         return;
     }
     // Nine slices: corners keep their shape, edges and middle stretch.
-    float edge = std::min({sprite->border * 0.75f * Canvas::ScaleFactor(), r.size.x * 0.5f, r.size.y * 0.5f});
-    float u = sprite->border / float(sprite->width), v = sprite->border / float(sprite->height);
+    float edge = std::min({t.border * 0.75f * Canvas::ScaleFactor(), r.size.x * 0.5f, r.size.y * 0.5f});
+    float u = t.border / float(t.width), v = t.border / float(t.height);
     float xs[4] = {lo.x, lo.x + edge, hi.x - edge, hi.x};
     float ys[4] = {lo.y, lo.y + edge, hi.y - edge, hi.y};
     float us[4] = {0, u, 1 - u, 1};
     float vs[4] = {1, 1 - v, v, 0};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
-            batch_->Quad({Vec3(xs[x], ys[y], 0), {us[x], vs[y]}, c, 0},
-                         {Vec3(xs[x + 1], ys[y], 0), {us[x + 1], vs[y]}, c, 0},
-                         {Vec3(xs[x + 1], ys[y + 1], 0), {us[x + 1], vs[y + 1]}, c, 0},
-                         {Vec3(xs[x], ys[y + 1], 0), {us[x], vs[y + 1]}, c, 0});
+            batch_->Quad({Vec3(xs[x], ys[y], 0), uv({us[x], vs[y]}), c, 0},
+                         {Vec3(xs[x + 1], ys[y], 0), uv({us[x + 1], vs[y]}), c, 0},
+                         {Vec3(xs[x + 1], ys[y + 1], 0), uv({us[x + 1], vs[y + 1]}), c, 0},
+                         {Vec3(xs[x], ys[y + 1], 0), uv({us[x], vs[y + 1]}), c, 0});
 }
 
 void UiPainter::Image(const UIRect& r, const Texture* sprite, Color color, const UIImage& image) {
     float fill = image.fillAmount();
     if (fill >= 1.f) return Rect(r, sprite, color);
     if (fill <= 0.f || r.size.x <= 0.f || r.size.y <= 0.f) return;
-    batch_->SetTexture(sprite ? sprite->id : resources_.White().id);
+    bool plain = false;
+    const Texture& texture = Look(sprite, plain);
+    batch_->SetTexture(texture.id);
     Vec4 c = V(color);
     auto vertex = [&](Vec2 p) {
         Vec2 t = (p - r.min) / r.size;
-        return SpriteVertex{Vec3(p, 0), {t.x, 1.f - t.y}, c, 0};
+        return SpriteVertex{Vec3(p, 0), texture.Uv(plain ? Vec2(0.5f) : Vec2(t.x, 1.f - t.y)), c, 0};
     };
     FillOrigin origin = image.EffectiveFillOrigin();
     if (image.fillMethod != FillMethod::Radial360) {
@@ -199,13 +209,15 @@ void UiPainter::Text(std::string_view text, const UIRect& r, float fontSize, Tex
     TextLayout layout = font.Layout(text, fontSize, r.size.x, alignX);
     Vec2 origin(r.min.x + (r.size.x - layout.size.x) * alignX,
                 r.max().y - (r.size.y - layout.size.y) * alignY);
-    batch_->SetTexture(fontTexture_);
+    batch_->SetTexture(font_.id);
     Vec4 c = V(color);
     float mode = TextMode(color);
     for (const GlyphQuad& q : layout.quads) {
         Vec2 lo = origin + q.min, hi = origin + q.max;
-        batch_->Quad({Vec3(lo, 0), q.uvMin, c, mode}, {Vec3(hi.x, lo.y, 0), {q.uvMax.x, q.uvMin.y}, c, mode},
-                     {Vec3(hi, 0), q.uvMax, c, mode}, {Vec3(lo.x, hi.y, 0), {q.uvMin.x, q.uvMax.y}, c, mode});
+        batch_->Quad({Vec3(lo, 0), font_.Uv(q.uvMin), c, mode},
+                     {Vec3(hi.x, lo.y, 0), font_.Uv({q.uvMax.x, q.uvMin.y}), c, mode},
+                     {Vec3(hi, 0), font_.Uv(q.uvMax), c, mode},
+                     {Vec3(lo.x, hi.y, 0), font_.Uv({q.uvMin.x, q.uvMax.y}), c, mode});
     }
 }
 
@@ -334,8 +346,9 @@ void UiPainter::Particles(const RenderWorld& world, Vec3 right, Vec3 up) {
             Vec3 centre = Vec3(toWorld * Vec4(p.position, 1.f));
             Vec3 rx = right * (p.size * 0.5f), uy = up * (p.size * 0.5f);
             Vec4 c = V(Times(p.color, tint));
-            batch_->Quad({centre - rx - uy, {0, 1}, c, 0}, {centre + rx - uy, {1, 1}, c, 0},
-                         {centre + rx + uy, {1, 0}, c, 0}, {centre - rx + uy, {0, 0}, c, 0});
+            batch_->Quad(
+                {centre - rx - uy, texture->Uv({0, 1}), c, 0}, {centre + rx - uy, texture->Uv({1, 1}), c, 0},
+                {centre + rx + uy, texture->Uv({1, 0}), c, 0}, {centre - rx + uy, texture->Uv({0, 0}), c, 0});
         }
     }
 }
@@ -357,14 +370,15 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up) 
         if (glm::dot(label->WorldPosition() - camera.transform()->position(),
                      camera.transform()->forward()) <= 0.f)
             continue;
-        batch_->SetTexture(fontTexture_);
+        batch_->SetTexture(font_.id);
         Vec4 c = V(label->tint);
         float mode = TextMode(label->tint);
         for (const GlyphQuad& q : layout.quads) {
             auto at = [&](Vec2 p) { return origin + r * p.x + u * p.y; };
-            batch_->Quad(
-                {at(q.min), q.uvMin, c, mode}, {at({q.max.x, q.min.y}), {q.uvMax.x, q.uvMin.y}, c, mode},
-                {at(q.max), q.uvMax, c, mode}, {at({q.min.x, q.max.y}), {q.uvMin.x, q.uvMax.y}, c, mode});
+            batch_->Quad({at(q.min), font_.Uv(q.uvMin), c, mode},
+                         {at({q.max.x, q.min.y}), font_.Uv({q.uvMax.x, q.uvMin.y}), c, mode},
+                         {at(q.max), font_.Uv(q.uvMax), c, mode},
+                         {at({q.min.x, q.max.y}), font_.Uv({q.uvMin.x, q.uvMax.y}), c, mode});
         }
     }
 }

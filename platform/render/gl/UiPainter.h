@@ -34,6 +34,8 @@ public:
 
 private:
     void Begin(const Mat4& projection);
+    // The texture a sprite draws from; `plain` when there is none and the rectangle is a flat colour.
+    const Texture& Look(const Texture* sprite, bool& plain) const;
     int End();
     // Rectangles in screen pixels of the game (wy::Screen), colours straight.
     void Rect(const UIRect& r, const Texture* sprite, Color color);
@@ -49,7 +51,9 @@ private:
     ResourceCache& resources_;
     ShaderProgram program_;
     std::unique_ptr<SpriteBatch> batch_;
-    GLuint fontTexture_ = 0;
+    // Where the font lies in the sprite atlas, and the white square plain rectangles sample.
+    Texture font_;
+    const Texture* plain_ = nullptr;
 };
 
 }  // namespace wy::render::gl
