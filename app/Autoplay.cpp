@@ -77,14 +77,22 @@ bool Autoplay::InsideBase() const {
     return manager && manager->insideBase();
 }
 
+void Autoplay::Say(const std::string& what) {
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(1);
+    line << "bot: " << Time::time() << " s: " << what;
+    report_(line.str());
+}
+
 void Autoplay::NoteEvents() {
     auto* manager = Manager(scene_);
     game::Level* level = CurrentLevel(scene_);
     // A Ref, not a pointer: the new level may take the old one's memory once that is gone.
     if (manager && level && lastLevel_.get() != level) {
         if (seenLevel_) {
-            report_("bot: level moved on: " + std::to_string(lastLevelIndex_) + " -> " +
-                    std::to_string(manager->currentLevelIndex));
+            Say("level moved on: " + std::to_string(lastLevelIndex_) + " -> " +
+                std::to_string(manager->currentLevelIndex));
             ++levelsMovedOn_;
         }
         seenLevel_ = true;
@@ -98,13 +106,12 @@ void Autoplay::NoteEvents() {
         for (auto& building : parcel->buildingList)
             if (building && building->IsBuildingCollapsed &&
                 collapsed_.insert(prefix + Name(*parcel) + "/" + Name(*building)).second)
-                report_("bot: building collapsed: " + Name(*building) + " (" + level->levelName +
-                        ", parcel " + parcel->PARCELNAME + ", " +
-                        std::to_string(building->brickResourceCount) + " bricks)");
+                Say("building collapsed: " + Name(*building) + " (" + level->levelName + ", parcel " +
+                    parcel->PARCELNAME + ", " + std::to_string(building->brickResourceCount) + " bricks)");
     }
     for (auto& site : level->buildAreaList)
         if (site && site->completed() && completed_.insert(prefix + site->BUILDAREANAME).second)
-            report_("bot: site completed: " + site->BUILDAREANAME + " (" + level->levelName + ")");
+            Say("site completed: " + site->BUILDAREANAME + " (" + level->levelName + ")");
 }
 
 bool Autoplay::ChooseGoal(Goal& goal) {

@@ -39,6 +39,7 @@ public:
 private:
     struct Goal;
     void NoteEvents();
+    void Say(const std::string& what);  // one progress line, stamped with the game time
     bool ChooseGoal(Goal& goal);
     void DriveTowards(const Vec3& target, bool pushInto);
     void Steer(Vec2 direction);

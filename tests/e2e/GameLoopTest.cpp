@@ -41,9 +41,9 @@ protected:
 TEST_F(GameLoop, BotCompletesLevelZeroAndTheSaveCarriesOn) {
     Result r = Run("--headless --autoplay --until-level 1 --seconds 600 " + Args());
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("bot: building collapsed:"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("bot: site completed: Cottage"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("bot: level moved on: 0 -> 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" s: building collapsed:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" s: site completed: Cottage"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" s: level moved on: 0 -> 1"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("bot: summary:"), std::string::npos) << r.out;
 
     auto gameEvents = Journal(save(), "kit", "LogEvent");
