@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/GameSession.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/core/Time.h"
 #include "platform/render/AdOverlay.h"
 #include "platform/render/gl/Renderer.h"
@@ -35,6 +36,10 @@ int RunWindowed(const Options& options, const std::string& exe) {
         return 1;
     }
 
+    // Silent, with one log line, where there is no audio device.
+    AudioDevice audio;
+    audio.Open();
+
     render::AdInputFilter ads;
     window->SetEventSink([&](const InputEvent& e) {
         if (!ads.Take(e)) Input::Push(e);
@@ -50,6 +55,7 @@ int RunWindowed(const Options& options, const std::string& exe) {
         float dt = std::min(std::chrono::duration<float>(start - last).count(), 1.f / 3.f);
         last = start;
         scene.RunFrame(dt);
+        audio.Sync(scene);
         window->SwapBuffers();
         ++frames;
         if ((options.frames && frames >= *options.frames) ||
@@ -61,6 +67,7 @@ int RunWindowed(const Options& options, const std::string& exe) {
         std::this_thread::sleep_until(next);
     }
     scene.SetRenderHook(nullptr);
+    audio.Close();
     Application::isHeadless = true;
     return 0;
 }
