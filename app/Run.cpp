@@ -94,8 +94,7 @@ int BenchMode(GameSession& session, const Options& options) {
 int Run(const Options& options, const std::string& exe) {
     if (options.checkContent) return CheckContentMode(options, exe);
     if (!options.screenshot.empty()) return RunScreenshot(options, exe);
-    if (!options.headless && !options.console && options.bench.empty() && !options.autoplay)
-        return RunWindowed(options, exe);
+    if (!options.headless && !options.console && options.bench.empty()) return RunWindowed(options, exe);
     GameSession session;
     if (!session.Open(options, exe)) return session.exitCode();
     if (options.console) return RunConsole(session, std::cin, std::cout);

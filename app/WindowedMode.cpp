@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <thread>
 
+#include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Time.h"
@@ -46,6 +48,11 @@ int RunWindowed(const Options& options, const std::string& exe) {
     });
 
     Scene& scene = session.scene();
+    // With --autoplay the bot plays in the window, its thumb beside the player's.
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay)
+        bot = std::make_unique<Autoplay>(scene,
+                                         [](const std::string& line) { std::cout << line << std::endl; });
     scene.SetRenderHook([&] { renderer.Render(scene, window->pixelWidth(), window->pixelHeight()); });
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -54,6 +61,7 @@ int RunWindowed(const Options& options, const std::string& exe) {
         auto start = Clock::now();
         float dt = std::min(std::chrono::duration<float>(start - last).count(), 1.f / 3.f);
         last = start;
+        if (bot) bot->BeforeFrame();
         scene.RunFrame(dt);
         audio.Sync(scene);
         window->SwapBuffers();
