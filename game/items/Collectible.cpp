@@ -17,28 +17,6 @@ float Fraction(float elapsed, float duration) {
     return duration > 0.f ? wy::math::Clamp01(elapsed / duration) : 1.f;
 }
 
-// Both points as vectors from the world origin: the direction turns at a constant rate, the length
-// changes linearly, so the item arcs about the origin.
-wy::Vec3 SlerpVectors(const wy::Vec3& a, const wy::Vec3& b, float t) {
-    t = wy::math::Clamp01(t);
-    const float lengthA = glm::length(a);
-    const float lengthB = glm::length(b);
-    if (lengthA < 1e-6f || lengthB < 1e-6f) return a + (b - a) * t;
-    const wy::Vec3 dirA = a / lengthA;
-    const wy::Vec3 dirB = b / lengthB;
-    const float cosAngle = std::clamp(glm::dot(dirA, dirB), -1.f, 1.f);
-    const float length = lengthA + (lengthB - lengthA) * t;
-    wy::Vec3 ortho = dirB - dirA * cosAngle;
-    if (glm::length(ortho) < 1e-6f) {
-        if (cosAngle > 0.f) return dirA * length;
-        // Opposite directions: any plane through both will do.
-        ortho = glm::cross(dirA, std::abs(dirA.x) < 0.9f ? wy::Vec3(1, 0, 0) : wy::Vec3(0, 0, 1));
-    }
-    ortho = glm::normalize(ortho);
-    const float angle = std::acos(cosAngle) * t;
-    return (dirA * std::cos(angle) + ortho * std::sin(angle)) * length;
-}
-
 }  // namespace
 
 void Collectible::Awake() {
@@ -170,7 +148,7 @@ wy::Routine Collectible::TravelToStack() {
         if (!_targetTransform) break;
         const float f = Fraction(elapsedTime, moveDurationOnCollect);
         t->SetLocalScale(wy::math::Lerp(startScale, finalScale, f));
-        t->SetPosition(SlerpVectors(startPos, _targetTransform->position(), f));
+        t->SetPosition(wy::math::Slerp(startPos, _targetTransform->position(), f));
         elapsedTime += wy::Time::deltaTime();
         co_await wy::NextFrame{};
     }
@@ -220,7 +198,7 @@ wy::Routine Collectible::Rise(wy::Vec3 finalPos, RisePath path, AfterRise next,
     while (elapsedTime < upDuration) {
         const float f = Fraction(elapsedTime, upDuration);
         t->SetLocalScale(wy::math::Lerp(startScale, finalScale, f));
-        t->SetPosition(path == RisePath::Arc ? SlerpVectors(startPos, finalPos, f)
+        t->SetPosition(path == RisePath::Arc ? wy::math::Slerp(startPos, finalPos, f)
                                              : wy::math::Lerp(startPos, finalPos, f));
         elapsedTime += wy::Time::deltaTime();
         co_await wy::NextFrame{};
@@ -271,7 +249,7 @@ wy::Routine Collectible::Land(wy::Ref<wy::Transform> buildPos, bool shrinkToQuar
     while (elapsedTime < moveDuration) {
         elapsedTime += wy::Time::deltaTime();
         const float f = Fraction(elapsedTime, moveDuration);
-        t->SetPosition(SlerpVectors(startPos, finalPos, f));
+        t->SetPosition(wy::math::Slerp(startPos, finalPos, f));
         if (shrinkToQuarter) t->SetLocalScale(wy::math::Lerp(startScale, quarterScale, f));
         co_await wy::NextFrame{};
     }

@@ -23,4 +23,24 @@ Vec3 EulerAngles(const Quat& q) {
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
 
+Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
+    t = Clamp01(t);
+    const float lengthA = glm::length(a);
+    const float lengthB = glm::length(b);
+    if (lengthA < 1e-6f || lengthB < 1e-6f) return a + (b - a) * t;
+    const Vec3 dirA = a / lengthA;
+    const Vec3 dirB = b / lengthB;
+    const float cosAngle = std::clamp(glm::dot(dirA, dirB), -1.f, 1.f);
+    const float length = lengthA + (lengthB - lengthA) * t;
+    Vec3 ortho = dirB - dirA * cosAngle;
+    if (glm::length(ortho) < 1e-6f) {
+        if (cosAngle > 0.f) return dirA * length;
+        // Opposite directions: any plane through both will do.
+        ortho = glm::cross(dirA, std::abs(dirA.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1));
+    }
+    ortho = glm::normalize(ortho);
+    const float angle = std::acos(cosAngle) * t;
+    return (dirA * std::cos(angle) + ortho * std::sin(angle)) * length;
+}
+
 }  // namespace wy::math

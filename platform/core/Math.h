@@ -25,10 +25,18 @@ struct Color {
 
 namespace math {
 
-inline float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 inline Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
     Vec3 d = target - current;
     float len = glm::length(d);
@@ -46,7 +54,12 @@ inline Quat Euler(const Vec3& degrees) {
            glm::angleAxis(r.z, Vec3(0, 0, 1));
 }
 Vec3 EulerAngles(const Quat& q);  // degrees in [0, 360), the inverse of Euler()
-inline Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+inline Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
+// Both points as vectors from the world origin: the direction turns by the fraction t (clamped) of the
+// angle between them and the length changes linearly, so a path of them arcs about the origin.
+Vec3 Slerp(const Vec3& a, const Vec3& b, float t);
 inline Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0)) {
     if (glm::length(forward) < 1e-6f) return Quat(1, 0, 0, 0);
     // The scene's forward is +Z; glm's quatLookAt looks down -Z.
