@@ -63,7 +63,7 @@ public:
     void HideNextLevelButton();
     void HalfShowNextLevelButton();
 
-    // What the bot and tests read: whether a level object is loaded and has slid in.
+    // What the bot reads: whether the level is complete, and whether the vehicle is in the base.
     bool levelCompleted() const { return _levelCompleted; }
     bool insideBase() const { return _insideBase; }
 

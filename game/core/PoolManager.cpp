@@ -108,8 +108,7 @@ wy::GameObject* PoolManager::CreateItem(const wy::TemplateRef& source, Collectib
     wy::Transform* parent = poolParent.get();
     if (auto loaded = source.Get()) {
         if (wy::GameObject* item = scene()->Instantiate(*loaded, parent)) {
-            // A pool's items are of its kind: content cannot say, as the loader takes "type" for the
-            // component's.
+            // A pool hands out items of its own kind; a template authored otherwise is named once.
             auto* collectible = item->GetComponent<Collectible>();
             if (!collectible) {
                 wy::Log::ErrorOnce(std::string("PoolManager.noCollectible.") + KindName(kind),
@@ -117,7 +116,13 @@ wy::GameObject* PoolManager::CreateItem(const wy::TemplateRef& source, Collectib
                                        source.path() + "\" has no Collectible; one is added to each copy");
                 collectible = item->AddComponent<Collectible>();
             }
-            collectible->type = kind;
+            if (collectible->type != kind) {
+                wy::Log::ErrorOnce(std::string("PoolManager.kind.") + KindName(kind),
+                                   "PoolManager: the " + std::string(KindName(kind)) + " template \"" +
+                                       source.path() + "\" makes items of another kind; its copies are " +
+                                       KindName(kind));
+                collectible->type = kind;
+            }
             return item;
         }
     }
