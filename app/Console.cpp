@@ -129,12 +129,13 @@ json Console::Execute(const std::string& line) {
         return Ok();
     }
     if (c == "help")
-        return json{{"commands",
-                     {"step N", "seconds S", "pointer down X Y | move X Y | up",
-                      "joystick X Y | joystick release", "key down|up NAME", "press BUTTONPATH",
-                      "get PATH COMPONENT FIELD", "set PATH COMPONENT FIELD VALUE", "find TAG",
-                      "active PATH [true|false]", "prefs get|has|delete KEY",
-                      "prefs set KEY VALUE [int|float|string]", "events N", "autoplay S", "screenshot FILE", "quit"}}};
+        return json{
+            {"commands",
+             {"step N", "seconds S", "pointer down X Y | move X Y | up", "joystick X Y | joystick release",
+              "key down|up NAME", "press BUTTONPATH", "get PATH COMPONENT FIELD",
+              "set PATH COMPONENT FIELD VALUE", "find TAG", "active PATH [true|false]",
+              "prefs get|has|delete KEY", "prefs set KEY VALUE [int|float|string]", "events N", "autoplay S",
+              "screenshot FILE", "quit"}}};
     return Error("unknown command '" + c + "' (try help)");
 }
 
@@ -157,7 +158,7 @@ json Console::AutoplayFor(const Args& a) {
         bot_ = std::make_unique<Autoplay>(session_.scene(),
                                           [this](const std::string& l) { botLines_.push_back(l); });
     if (joystick_.held()) joystick_.Release();
-    long frames = long(std::ceil(*s / session_.frameTime() - 1e-9));
+    long frames = session_.FramesCovering(*s);
     for (long i = 0; i < frames; ++i) {
         bot_->BeforeFrame();
         session_.Step(1);

@@ -46,7 +46,8 @@ bool GameSession::Open(const Options& options, std::string executablePath) {
     saveDir_ = ResolveSaveDirectory(options.saveDir);
     std::string error;
     if (!EnsureDirectory(saveDir_, &error)) {
-        std::cerr << "wreckyard: cannot use the save directory " << saveDir_.string() << ": " << error << "\n";
+        std::cerr << "wreckyard: cannot use the save directory " << saveDir_.string() << ": " << error
+                  << "\n";
         exitCode_ = 2;
         return false;
     }
@@ -85,7 +86,11 @@ void GameSession::Step(long frames) {
 }
 
 void GameSession::StepSeconds(double seconds) {
-    Step(long(std::ceil(seconds / fixedDt_ - 1e-9)));
+    Step(FramesCovering(seconds));
+}
+
+long GameSession::FramesCovering(double seconds) const {
+    return long(std::ceil(seconds / fixedDt_ - 1e-9));
 }
 
 }  // namespace wy::app

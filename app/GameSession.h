@@ -22,7 +22,8 @@ public:
     int exitCode() const { return exitCode_; }
 
     void Step(long frames);
-    void StepSeconds(double seconds);  // whole frames covering at least this much game time
+    void StepSeconds(double seconds);           // whole frames covering at least this much game time
+    long FramesCovering(double seconds) const;  // how many frames StepSeconds would run
     double frameTime() const { return fixedDt_; }
 
     Scene& scene() { return *scene_; }

@@ -35,11 +35,8 @@ int CheckContentMode(const Options& options, const std::string& exe) {
 }
 
 int HeadlessMode(GameSession& session, const Options& options) {
-    long frames = options.frames
-                      ? *options.frames
-                      : long(std::ceil((options.seconds ? *options.seconds : kDefaultHeadlessSeconds) /
-                                           session.frameTime() -
-                                       1e-9));
+    long frames = options.frames ? *options.frames
+                                 : session.FramesCovering(options.seconds.value_or(kDefaultHeadlessSeconds));
     session.Step(frames);
     std::cout << "wreckyard: ran " << Time::frameCount() << " frames (" << Time::time()
               << " s of game time), seed " << options.seed << ", " << session.scene().objectCount()
@@ -51,7 +48,7 @@ int HeadlessMode(GameSession& session, const Options& options) {
 int AutoplayMode(GameSession& session, const Options& options) {
     Autoplay bot(session.scene(), [](const std::string& line) { std::cout << line << std::endl; });
     double seconds = options.seconds ? *options.seconds : kDefaultAutoplaySeconds;
-    long frames = options.frames ? *options.frames : long(std::ceil(seconds / session.frameTime() - 1e-9));
+    long frames = options.frames ? *options.frames : session.FramesCovering(seconds);
     bool reached = false;
     for (long i = 0; i < frames && !reached; ++i) {
         bot.BeforeFrame();

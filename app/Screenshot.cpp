@@ -85,7 +85,7 @@ int RunScreenshot(const Options& options, const std::string& exe) {
     if (!session.Open(options, exe)) return session.exitCode();
     Window::ScreenSizeFor(width, height, Screen::width, Screen::height);
     double at = options.screenshotAt.value_or(kDefaultScreenshotSeconds);
-    long frames = std::max(1L, long(std::ceil(at / session.frameTime() - 1e-9)));
+    long frames = std::max(1L, session.FramesCovering(at));
     // The bot, when asked for, plays as it does headless: it moves the thumb before every frame.
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) bot = std::make_unique<Autoplay>(session.scene(), [](const std::string&) {});
