@@ -167,22 +167,22 @@ void LevelManager::MoveNextLevelButton() {
     rect->anchoredPosition += (target - rect->anchoredPosition) * t;
 }
 
-void LevelManager::HideNextLevelButton() {
+// Each button state sets where the button slides to: its own x, the button's current y.
+void LevelManager::SetButtonTarget(float x) {
     auto* rect = RectOf(nextLevelButton.get());
-    targetButtonAnchors =
-        wy::Vec3(_closedPosition.x, rect ? rect->anchoredPosition.y : targetButtonAnchors.y, 0.f);
+    targetButtonAnchors = wy::Vec3(x, rect ? rect->anchoredPosition.y : targetButtonAnchors.y, 0.f);
+}
+
+void LevelManager::HideNextLevelButton() {
+    SetButtonTarget(_closedPosition.x);
 }
 
 void LevelManager::HalfShowNextLevelButton() {
-    auto* rect = RectOf(nextLevelButton.get());
-    targetButtonAnchors =
-        wy::Vec3(_halfOpenedPosition.x, rect ? rect->anchoredPosition.y : targetButtonAnchors.y, 0.f);
+    SetButtonTarget(_halfOpenedPosition.x);
 }
 
 void LevelManager::ShowNextLevelButton(bool firstTimeForLevel) {
-    auto* rect = RectOf(nextLevelButton.get());
-    targetButtonAnchors =
-        wy::Vec3(_openedPosition.x, rect ? rect->anchoredPosition.y : targetButtonAnchors.y, 0.f);
+    SetButtonTarget(_openedPosition.x);
     if (firstTimeForLevel) {
         _firstTimeOpened = true;
         Invoke(&LevelManager::HalfShowNextLevelButton, kFirstTimeOpenSeconds);

@@ -76,6 +76,7 @@ private:
     void ControlInsideBase();
     void ControlNextLevelButton();
     void MoveNextLevelButton();
+    void SetButtonTarget(float x);
     void SetNavmeshHolderEnabled(bool enabled);
 
     WY_COMPONENT_DECLARE(LevelManager, 0)
