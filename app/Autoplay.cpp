@@ -34,19 +34,6 @@ float FlatDistance(const Vec3& a, const Vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-game::LevelManager* Manager(Scene& scene) {
-    return scene.FindObjectOfType<game::LevelManager>();
-}
-
-game::Level* CurrentLevel(Scene& scene) {
-    auto* manager = Manager(scene);
-    return manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<game::Level>() : nullptr;
-}
-
-game::VehicleMovement* Vehicle(Scene& scene) {
-    return scene.FindObjectOfType<game::VehicleMovement>();
-}
-
 std::string Name(const Component& c) {
     return c.gameObject()->name;
 }
@@ -62,18 +49,38 @@ Autoplay::Autoplay(Scene& scene, Report report) : scene_(scene), report_(std::mo
 
 Autoplay::~Autoplay() = default;
 
+template <class T>
+T* Autoplay::Cached(Ref<T>& ref) const {
+    // The scene's one of each lives for the whole run: found once, not searched for every frame.
+    if (!ref) ref = scene_.FindObjectOfType<T>();
+    return ref.get();
+}
+
+game::LevelManager* Autoplay::Manager() const {
+    return Cached(manager_);
+}
+
+game::VehicleMovement* Autoplay::Vehicle() const {
+    return Cached(vehicle_);
+}
+
+game::Level* Autoplay::CurrentLevel() const {
+    auto* manager = Manager();
+    return manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<game::Level>() : nullptr;
+}
+
 int Autoplay::currentLevelIndex() const {
-    auto* manager = Manager(scene_);
+    auto* manager = Manager();
     return manager ? manager->currentLevelIndex : -1;
 }
 
 Vec3 Autoplay::VehiclePosition() const {
-    auto* vehicle = Vehicle(scene_);
+    auto* vehicle = Vehicle();
     return vehicle ? vehicle->transform()->position() : Vec3(0.f);
 }
 
 bool Autoplay::InsideBase() const {
-    auto* manager = Manager(scene_);
+    auto* manager = Manager();
     return manager && manager->insideBase();
 }
 
@@ -86,8 +93,8 @@ void Autoplay::Say(const std::string& what) {
 }
 
 void Autoplay::NoteEvents() {
-    auto* manager = Manager(scene_);
-    game::Level* level = CurrentLevel(scene_);
+    auto* manager = Manager();
+    game::Level* level = CurrentLevel();
     // A Ref, not a pointer: the new level may take the old one's memory once that is gone.
     if (manager && level && lastLevel_.get() != level) {
         if (seenLevel_) {
@@ -115,10 +122,10 @@ void Autoplay::NoteEvents() {
 }
 
 bool Autoplay::ChooseGoal(Goal& goal) {
-    auto* manager = Manager(scene_);
-    game::Level* level = CurrentLevel(scene_);
-    auto* vehicle = Vehicle(scene_);
-    auto* stack = scene_.FindObjectOfType<game::StackControl>();
+    auto* manager = Manager();
+    game::Level* level = CurrentLevel();
+    auto* vehicle = Vehicle();
+    auto* stack = Cached(stack_);
     if (!manager || !level || !vehicle || !stack) return false;
     if (manager->levelCompleted()) {
         goal = {Goal::Base, kBaseSpot};
@@ -188,7 +195,7 @@ void Autoplay::BeforeFrame() {
         Release();
         return;
     }
-    auto* vehicle = Vehicle(scene_);
+    auto* vehicle = Vehicle();
     Vec3 here = VehiclePosition();
     if (goal.kind == Goal::Base) {
         if (InsideBase() && FlatDistance(here, goal.position) < 6.f) {
@@ -212,7 +219,7 @@ void Autoplay::BeforeFrame() {
 }
 
 void Autoplay::DriveTowards(const Vec3& target, bool pushInto) {
-    auto* vehicle = Vehicle(scene_);
+    auto* vehicle = Vehicle();
     Vec3 here = VehiclePosition();
     // Unstick: a vehicle that has not moved while steering takes a short detour.
     if (time_ - checkTime_ > kStuckCheck) {
@@ -220,14 +227,14 @@ void Autoplay::DriveTowards(const Vec3& target, bool pushInto) {
         bool blocked = vehicle && vehicle->movementState == game::MovementState::Stop;
         // Inside a building whose demolition ended (a neighbour fell): back out, so driving in starts it
         // again.
-        auto* breaker = scene_.FindObjectOfType<game::BrickBreaker>();
+        auto* breaker = Cached(breaker_);
         bool idleInside = pushInto && vehicle && vehicle->movementState == game::MovementState::Demolish &&
                           breaker && !breaker->canGrow;
         blocked = blocked || idleInside;
         if ((stuck && !pushInto) || blocked) {
             // Away from what stops it: the building too hard for the breaker, else the goal.
             Vec3 from = target;
-            auto* detector = scene_.FindObjectOfType<game::BuildingCollisionControl>();
+            auto* detector = Cached(detector_);
             if (blocked && detector && detector->interactedBuilding)
                 from = detector->interactedBuilding->transform()->position();
             Vec3 away = here - from;

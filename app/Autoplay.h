@@ -9,8 +9,13 @@
 #include "platform/ui/JoystickGesture.h"
 
 namespace game {
+class BrickBreaker;
+class BuildingCollisionControl;
 class Level;
-}
+class LevelManager;
+class StackControl;
+class VehicleMovement;
+}  // namespace game
 namespace wy {
 class Scene;
 }
@@ -45,6 +50,11 @@ private:
     void Steer(Vec2 direction);
     void Release();
     bool InsideBase() const;
+    template <class T>
+    T* Cached(Ref<T>& ref) const;
+    game::LevelManager* Manager() const;
+    game::VehicleMovement* Vehicle() const;
+    game::Level* CurrentLevel() const;
     Vec3 VehiclePosition() const;
 
     Scene& scene_;
@@ -54,6 +64,11 @@ private:
     std::set<std::string> completed_;
     int levelsMovedOn_ = 0;
     int lastLevelIndex_ = -1;
+    mutable Ref<game::LevelManager> manager_;
+    mutable Ref<game::VehicleMovement> vehicle_;
+    mutable Ref<game::StackControl> stack_;
+    mutable Ref<game::BrickBreaker> breaker_;
+    mutable Ref<game::BuildingCollisionControl> detector_;
     Ref<game::Level> lastLevel_;
     bool seenLevel_ = false;
     double time_ = 0.0;
