@@ -26,7 +26,10 @@ void BM_FrameOf1000EmptyUpdates(benchmark::State& state) {
     scene.RunFrame(1.f / 60);
     for (auto _ : state) scene.RunFrame(1.f / 60);
 }
-BENCHMARK(BM_FrameOf1000EmptyUpdates)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameOf1000EmptyUpdates)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // 1,000 routines waiting a frame, resumed once.
 void BM_Resume1000Routines(benchmark::State& state) {

@@ -20,6 +20,9 @@ void BM_Advance1000LocalMoves(benchmark::State& state) {
     for (auto _ : state) tweens.Advance(1.f / 60.f);
     state.counters["tweens"] = double(tweens.ActiveCount());
 }
-BENCHMARK(BM_Advance1000LocalMoves)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Advance1000LocalMoves)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

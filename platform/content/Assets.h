@@ -48,7 +48,8 @@ public:
     static std::filesystem::path Root();
 
     // Null when the file has errors: they are appended to `errors`, or logged when it is null.
-    static std::shared_ptr<const Template> Load(std::string_view path, std::vector<ContentError>* errors = nullptr);
+    static std::shared_ptr<const Template> Load(std::string_view path,
+                                                std::vector<ContentError>* errors = nullptr);
     static std::shared_ptr<LoadRequest> LoadAsync(std::string_view path);
     static bool Exists(std::string_view path, std::string* error = nullptr);
     static void ClearCache();

@@ -18,8 +18,8 @@ std::vector<ContentError> CheckContent(const std::filesystem::path& root) {
     }
 
     std::vector<std::string> paths;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         fs::path relative = it->path().lexically_relative(root);
         if (it->is_directory(ec)) {
             if (relative.filename() == "data") it.disable_recursion_pending();

@@ -19,7 +19,9 @@ namespace content {
 
 // A JSON pointer step: "~" and "/" in keys are escaped, so "Door/Knob" stays one step.
 std::string PointerStep(std::string_view key);
-inline std::string PointerStep(size_t index) { return std::to_string(index); }
+inline std::string PointerStep(size_t index) {
+    return std::to_string(index);
+}
 template <class K>
 std::string Join(const std::string& pointer, const K& key) {
     return pointer + "/" + PointerStep(key);

@@ -20,7 +20,9 @@ std::string PointerStep(std::string_view key) {
     return out;
 }
 
-std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quote(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 std::vector<std::string_view> PathSteps(std::string_view path) {
     std::vector<std::string_view> steps;
@@ -107,7 +109,8 @@ bool LocateContentFile(const std::filesystem::path& root, const std::string& nor
             error = "template \"" + normalized + "\" cannot be read: " + detail;
             return false;
         case RootedPath::Outside:
-            error = "template \"" + normalized + "\" leads outside the content root (to \"" + candidate.string() + "\")";
+            error = "template \"" + normalized + "\" leads outside the content root (to \"" +
+                    candidate.string() + "\")";
             return false;
         case RootedPath::Missing:
             error = "template \"" + normalized + "\" does not exist (no " + normalized + ".json)";

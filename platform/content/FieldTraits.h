@@ -98,18 +98,19 @@ struct FieldTraits {
 namespace content {
 
 std::string Describe(const nlohmann::json& value);  // the value as written, shortened
-bool Fail(FieldError& error, std::string message);   // sets the message, returns false
+bool Fail(FieldError& error, std::string message);  // sets the message, returns false
 bool ReadNumbers(const nlohmann::json& j, float* out, size_t minCount, size_t maxCount, size_t& count,
                  FieldError& error);
 // {"ref": path}, a bare path text, or null (an empty reference, `path` left empty).
 bool ReadReferencePath(const nlohmann::json& j, std::string& path, bool& isNull, FieldError& error);
 // {"childrenOf": "Path"} in place of a list of references: one reference per child of that object, in
 // order. Checking content alone only checks the object; children must have distinct names.
-bool ChildReferences(const nlohmann::json& j, const ResolveContext& context, std::vector<nlohmann::json>& refs,
-                     FieldError& error);
+bool ChildReferences(const nlohmann::json& j, const ResolveContext& context,
+                     std::vector<nlohmann::json>& refs, FieldError& error);
 // Looks the reference up (or asks the check); `found` stays null for null and when only checking.
-bool ResolveReference(const nlohmann::json& j, const ResolveContext& context, bool (*accepts)(const TypeInfo&),
-                      std::string_view wanted, GameObject*& found, FieldError& error);
+bool ResolveReference(const nlohmann::json& j, const ResolveContext& context,
+                      bool (*accepts)(const TypeInfo&), std::string_view wanted, GameObject*& found,
+                      FieldError& error);
 nlohmann::json PathOf(const GameObject* object);  // "/Root/Child", or null
 std::string ComponentTypeName(const std::type_info& type);
 bool ReadEnum(const nlohmann::json& j, const EnumInfo& info, long long& out, FieldError& error);
@@ -121,13 +122,13 @@ bool Accepts(const TypeInfo& info);
 
 }  // namespace content
 
-#define WY_FIELD_TRAITS_DECLARE(Type, KindName)                                                  \
-    template <>                                                                                  \
-    struct FieldTraits<Type> {                                                                   \
-        static std::string Kind() { return KindName; }                                           \
-        static bool Read(const nlohmann::json& j, Type& out, const ResolveContext& context,      \
-                         FieldError& error);                                                     \
-        static nlohmann::json Write(const Type& value);                                          \
+#define WY_FIELD_TRAITS_DECLARE(Type, KindName)                                             \
+    template <>                                                                             \
+    struct FieldTraits<Type> {                                                              \
+        static std::string Kind() { return KindName; }                                      \
+        static bool Read(const nlohmann::json& j, Type& out, const ResolveContext& context, \
+                         FieldError& error);                                                \
+        static nlohmann::json Write(const Type& value);                                     \
     };
 
 WY_FIELD_TRAITS_DECLARE(bool, "bool")
@@ -147,8 +148,7 @@ WY_FIELD_TRAITS_DECLARE(Ref<Transform>, "Ref<Transform>")
 #undef WY_FIELD_TRAITS_DECLARE
 
 template <class T>
-    requires(std::derived_from<T, Component> && !std::same_as<T, Transform>)
-struct FieldTraits<Ref<T>> {
+requires(std::derived_from<T, Component> && !std::same_as<T, Transform>) struct FieldTraits<Ref<T>> {
     static std::string Kind() { return "Ref<" + content::ComponentTypeName(typeid(T)) + ">"; }
     static bool Read(const nlohmann::json& j, Ref<T>& out, const ResolveContext& context, FieldError& error) {
         std::string wanted = content::ComponentTypeName(typeid(T));
@@ -187,7 +187,9 @@ struct FieldTraits<E> {
         out = static_cast<E>(value);
         return true;
     }
-    static nlohmann::json Write(const E& value) { return content::WriteEnum(Info(), static_cast<long long>(value)); }
+    static nlohmann::json Write(const E& value) {
+        return content::WriteEnum(Info(), static_cast<long long>(value));
+    }
 };
 
 template <class T>
@@ -231,10 +233,9 @@ struct FieldTraits<std::vector<T>> {
 }  // namespace wy
 
 // Declares an enum's value names, at namespace scope beside the enum: WY_ENUM(Kind, Small, Large).
-#define WY_ENUM(EnumType, ...)                                                                \
-    [[maybe_unused]] inline const ::wy::EnumInfo& WyEnumInfo(EnumType*) {                     \
-        static const ::wy::EnumInfo info{#EnumType,                                           \
-                                         {WY_FOR_EACH(WY_PP_ENUM_VALUE, EnumType, __VA_ARGS__)}}; \
-        return info;                                                                          \
+#define WY_ENUM(EnumType, ...)                                                                               \
+    [[maybe_unused]] inline const ::wy::EnumInfo& WyEnumInfo(EnumType*) {                                    \
+        static const ::wy::EnumInfo info{#EnumType, {WY_FOR_EACH(WY_PP_ENUM_VALUE, EnumType, __VA_ARGS__)}}; \
+        return info;                                                                                         \
     }
 #define WY_PP_ENUM_VALUE(EnumType, value) {#value, static_cast<long long>(EnumType::value)},

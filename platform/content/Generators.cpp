@@ -22,7 +22,8 @@ GeneratorTable& Table() {
     return table;
 }
 
-bool ReadTriple(const nlohmann::json& node, const char* key, Vec3& out, bool allowScalar, std::string& error) {
+bool ReadTriple(const nlohmann::json& node, const char* key, Vec3& out, bool allowScalar,
+                std::string& error) {
     if (!node.contains(key)) return true;
     const nlohmann::json& v = node[key];
     if (allowScalar && v.is_number()) {
@@ -57,19 +58,20 @@ Generators::Function Generators::Find(std::string_view name) {
 // Repeats "child" over a box of cells: {"count": [nx, ny, nz], "spacing": [sx, sy, sz], "origin": [x, y, z],
 // "child": node, "namePattern": "Brick_{i}"}; the pattern knows {i}, {x}, {y}, {z} and {name}.
 WY_GENERATOR(grid) {
-    static const std::set<std::string, std::less<>> known = {"generator", "count",  "spacing",
-                                                              "origin",    "child", "namePattern"};
+    static const std::set<std::string, std::less<>> known = {"generator", "count", "spacing",
+                                                             "origin",    "child", "namePattern"};
     for (auto& [key, value] : node.items())
         if (!known.count(key))
-            return Generated::Fail("grid has no parameter \"" + key +
-                                       "\" (count, spacing, origin, child, namePattern)",
-                                   "/" + content::PointerStep(key));
+            return Generated::Fail(
+                "grid has no parameter \"" + key + "\" (count, spacing, origin, child, namePattern)",
+                "/" + content::PointerStep(key));
 
     int count[3] = {1, 1, 1};
     const nlohmann::json* c = node.contains("count") ? &node["count"] : nullptr;
     bool countOk = c && c->is_array() && !c->empty() && c->size() <= 3;
     for (size_t i = 0; countOk && i < c->size(); ++i) {
-        countOk = (*c)[i].is_number_integer() && (*c)[i].get<long long>() >= 0 && (*c)[i].get<long long>() <= 100000;
+        countOk = (*c)[i].is_number_integer() && (*c)[i].get<long long>() >= 0 &&
+                  (*c)[i].get<long long>() <= 100000;
         if (countOk) count[i] = (*c)[i].get<int>();
     }
     if (!countOk)
@@ -82,7 +84,8 @@ WY_GENERATOR(grid) {
 
     Vec3 spacing(1.f), origin(0.f);
     std::string error;
-    if (!ReadTriple(node, "spacing", spacing, true, error)) return Generated::Fail("grid " + error, "/spacing");
+    if (!ReadTriple(node, "spacing", spacing, true, error))
+        return Generated::Fail("grid " + error, "/spacing");
     if (!ReadTriple(node, "origin", origin, false, error)) return Generated::Fail("grid " + error, "/origin");
 
     if (!node.contains("child") || !node["child"].is_object())
@@ -90,18 +93,21 @@ WY_GENERATOR(grid) {
     const nlohmann::json& child = node["child"];
     Vec3 offset(0.f);
     if (child.contains("transform") && !child["transform"].is_object())
-        return Generated::Fail("grid child transform wants an object, got " + content::Describe(child["transform"]),
-                               "/child/transform");
+        return Generated::Fail(
+            "grid child transform wants an object, got " + content::Describe(child["transform"]),
+            "/child/transform");
     if (child.contains("transform") && !ReadTriple(child["transform"], "position", offset, false, error))
         return Generated::Fail("grid child " + error, "/child/transform/position");
 
-    std::string baseName = child.contains("name") && child["name"].is_string() ? child["name"].get<std::string>()
-                                                                                : std::string("Cell");
+    std::string baseName = child.contains("name") && child["name"].is_string()
+                               ? child["name"].get<std::string>()
+                               : std::string("Cell");
     std::string pattern = baseName + "_{i}";
     if (node.contains("namePattern")) {
         if (!node["namePattern"].is_string())
-            return Generated::Fail("grid namePattern wants a text, got " + content::Describe(node["namePattern"]),
-                                   "/namePattern");
+            return Generated::Fail(
+                "grid namePattern wants a text, got " + content::Describe(node["namePattern"]),
+                "/namePattern");
         pattern = node["namePattern"].get<std::string>();
     }
 
@@ -125,9 +131,10 @@ WY_GENERATOR(grid) {
                     }
                     auto it = values.find(std::string_view(pattern).substr(p + 1, close - p - 1));
                     if (it == values.end())
-                        return Generated::Fail("grid namePattern " + content::Quote(pattern) +
-                                                   " has an unknown placeholder (it knows {i}, {x}, {y}, {z}, {name})",
-                                               "/namePattern");
+                        return Generated::Fail(
+                            "grid namePattern " + content::Quote(pattern) +
+                                " has an unknown placeholder (it knows {i}, {x}, {y}, {z}, {name})",
+                            "/namePattern");
                     name += it->second;
                     p = close;
                 }

@@ -35,8 +35,8 @@ public:
 }  // namespace wy
 
 // Defines and registers a generator: WY_GENERATOR(grid) { ... return Generated{nodes}; }
-#define WY_GENERATOR(Name)                                                                             \
-    static ::wy::Generated WyGenerator_##Name(const nlohmann::json& node);                             \
-    [[maybe_unused]] static const bool wyGeneratorRegistered_##Name =                                  \
-        ::wy::Generators::Register(#Name, &WyGenerator_##Name);                                        \
+#define WY_GENERATOR(Name)                                                 \
+    static ::wy::Generated WyGenerator_##Name(const nlohmann::json& node); \
+    [[maybe_unused]] static const bool wyGeneratorRegistered_##Name =      \
+        ::wy::Generators::Register(#Name, &WyGenerator_##Name);            \
     static ::wy::Generated WyGenerator_##Name(const nlohmann::json& node)

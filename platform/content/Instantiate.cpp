@@ -14,7 +14,8 @@ public:
         : scene_(scene), build_(build), errors_(errors) {}
 
     // `fileRoot` is the object of the file's root node, null while building that node itself.
-    GameObject* Build(const TemplateNode& node, const Template& file, Transform* parent, Transform* fileRoot) {
+    GameObject* Build(const TemplateNode& node, const Template& file, Transform* parent,
+                      Transform* fileRoot) {
         GameObject* object = nullptr;
         if (node.instanceOf) {
             object = Build(node.instanceOf->root(), *node.instanceOf, parent, nullptr);
@@ -22,7 +23,8 @@ public:
             Transform* mine = fileRoot ? fileRoot : object->transform();
             for (const TemplateOverride& o : node.overrides) {
                 Transform* target = object->transform()->Find(o.path);
-                Component* component = target ? TypeRegistry::FirstOfType(*target->gameObject(), o.type) : nullptr;
+                Component* component =
+                    target ? TypeRegistry::FirstOfType(*target->gameObject(), o.type) : nullptr;
                 for (const FieldValue& v : o.fields) {
                     if (component)
                         pending_.push_back({component, &v, mine, &file});
@@ -83,13 +85,15 @@ private:
 
 }  // namespace
 
-std::vector<GameObject*> InstantiateRoots(Scene& scene, const Template& source, const Pose* pose, Transform* parent,
-                                          std::vector<ContentError>* errors) {
+std::vector<GameObject*> InstantiateRoots(Scene& scene, const Template& source, const Pose* pose,
+                                          Transform* parent, std::vector<ContentError>* errors) {
     TreeBuild build(scene);
     Builder builder(scene, build, errors);
     std::vector<GameObject*> roots;
-    for (const TemplateNode& root : source.roots()) roots.push_back(builder.Build(root, source, parent, nullptr));
-    if (pose && !roots.empty()) roots.front()->transform()->SetPositionAndRotation(pose->position, pose->rotation);
+    for (const TemplateNode& root : source.roots())
+        roots.push_back(builder.Build(root, source, parent, nullptr));
+    if (pose && !roots.empty())
+        roots.front()->transform()->SetPositionAndRotation(pose->position, pose->rotation);
     builder.ApplyFields();
     build.Finish();
     return roots;
@@ -99,7 +103,8 @@ std::vector<GameObject*> InstantiateRoots(Scene& scene, const Template& source, 
 
 namespace {
 
-GameObject* InstantiateOne(Scene& scene, const Template& source, const content::Pose* pose, Transform* parent) {
+GameObject* InstantiateOne(Scene& scene, const Template& source, const content::Pose* pose,
+                           Transform* parent) {
     if (source.isScene() || source.roots().size() != 1) {
         Log::Error("Instantiate: " + source.file() + " is a scene file; build it with Assets::LoadScene");
         return nullptr;
@@ -109,7 +114,8 @@ GameObject* InstantiateOne(Scene& scene, const Template& source, const content::
 
 }  // namespace
 
-GameObject* Scene::Instantiate(const Template& source, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Scene::Instantiate(const Template& source, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
     content::Pose pose{position, rotation};
     return InstantiateOne(*this, source, &pose, parent);
 }

@@ -20,7 +20,7 @@ struct Pose {
 
 // Builds every root of `source` under `parent` as one tree and wakes it. A reference that finds nothing
 // leaves its field empty, is logged and appended to `errors`. `pose`, when given, places the first root.
-std::vector<GameObject*> InstantiateRoots(Scene& scene, const Template& source, const Pose* pose, Transform* parent,
-                                          std::vector<ContentError>* errors);
+std::vector<GameObject*> InstantiateRoots(Scene& scene, const Template& source, const Pose* pose,
+                                          Transform* parent, std::vector<ContentError>* errors);
 
 }  // namespace wy::content

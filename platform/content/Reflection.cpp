@@ -38,7 +38,9 @@ std::string Bracketed(const std::string& pointer) {
     size_t start = 0;
     while (start < pointer.size()) {
         size_t next = pointer.find('/', start + 1);
-        out += "[" + pointer.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1) + "]";
+        out += "[" +
+               pointer.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1) +
+               "]";
         start = next == std::string::npos ? pointer.size() : next;
     }
     return out;
@@ -84,7 +86,8 @@ bool TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     std::unique_lock lock(r.mutex);
     if (r.byName.count(info->name())) {
         lock.unlock();
-        Log::Error("Content: component type \"" + info->name() + "\" is declared twice; the second is ignored");
+        Log::Error("Content: component type \"" + info->name() +
+                   "\" is declared twice; the second is ignored");
         return false;
     }
     r.byName[info->name()] = info.get();
@@ -107,7 +110,9 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) {
     return it == r.byType.end() ? nullptr : it->second;
 }
 
-const TypeInfo* TypeRegistry::Of(const Component& component) { return Find(std::type_index(typeid(component))); }
+const TypeInfo* TypeRegistry::Of(const Component& component) {
+    return Find(std::type_index(typeid(component)));
+}
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
     Registry& r = TheRegistry();
@@ -147,10 +152,13 @@ void content::AddEnabledField(TypeInfo& info) {
 
 // ---- fields
 
-nlohmann::json FieldInfo::Get(const Component& component) const { return get_(component); }
+nlohmann::json FieldInfo::Get(const Component& component) const {
+    return get_(component);
+}
 
 bool FieldInfo::Refused(FieldError& error) const {
-    error.message = "field \"" + name_ + "\" (" + kind() + ")" + Bracketed(error.pointer) + ": " + error.message;
+    error.message =
+        "field \"" + name_ + "\" (" + kind() + ")" + Bracketed(error.pointer) + ": " + error.message;
     return false;
 }
 
@@ -221,10 +229,10 @@ bool content::Fail(FieldError& error, std::string message) {
     return false;
 }
 
-bool content::ReadNumbers(const nlohmann::json& j, float* out, size_t minCount, size_t maxCount, size_t& count,
-                          FieldError& error) {
-    std::string wanted = minCount == maxCount ? std::to_string(minCount) : std::to_string(minCount) + " to " +
-                                                                               std::to_string(maxCount);
+bool content::ReadNumbers(const nlohmann::json& j, float* out, size_t minCount, size_t maxCount,
+                          size_t& count, FieldError& error) {
+    std::string wanted = minCount == maxCount ? std::to_string(minCount)
+                                              : std::to_string(minCount) + " to " + std::to_string(maxCount);
     bool ok = j.is_array() && j.size() >= minCount && j.size() <= maxCount &&
               std::all_of(j.begin(), j.end(), [](const nlohmann::json& v) { return v.is_number(); });
     if (!ok) return Fail(error, "wants a list of " + wanted + " numbers, got " + Describe(j));
@@ -256,7 +264,8 @@ bool content::ResolveReference(const nlohmann::json& j, const ResolveContext& co
     if (!ReadReferencePath(j, path, isNull, error)) return false;
     if (isNull) return true;
     std::string message;
-    if (context.check) return context.check->Reference(path, accepts, wanted, &message) || Fail(error, message);
+    if (context.check)
+        return context.check->Reference(path, accepts, wanted, &message) || Fail(error, message);
     found = context.FindObject(path, &message);
     return found || Fail(error, message);
 }
@@ -278,7 +287,8 @@ bool content::ChildReferences(const nlohmann::json& j, const ResolveContext& con
     for (Transform* child : parent->transform()->children()) {
         const std::string& name = child->gameObject()->name;
         if (!names.insert(name).second)
-            return Fail(error, "children of \"" + parent->transform()->Path() + "\" share the name " + Quote(name));
+            return Fail(error,
+                        "children of \"" + parent->transform()->Path() + "\" share the name " + Quote(name));
         refs.push_back({{"ref", base + "/" + name}});
     }
     return true;
@@ -331,7 +341,9 @@ bool FieldTraits<bool>::Read(const nlohmann::json& j, bool& out, const ResolveCo
     out = j.get<bool>();
     return true;
 }
-nlohmann::json FieldTraits<bool>::Write(const bool& v) { return v; }
+nlohmann::json FieldTraits<bool>::Write(const bool& v) {
+    return v;
+}
 
 bool FieldTraits<int>::Read(const nlohmann::json& j, int& out, const ResolveContext&, FieldError& error) {
     double d = j.is_number() ? j.get<double>() : 0.0;
@@ -341,14 +353,18 @@ bool FieldTraits<int>::Read(const nlohmann::json& j, int& out, const ResolveCont
     out = j.is_number_integer() ? int(j.get<long long>()) : int(d);
     return true;
 }
-nlohmann::json FieldTraits<int>::Write(const int& v) { return v; }
+nlohmann::json FieldTraits<int>::Write(const int& v) {
+    return v;
+}
 
 bool FieldTraits<float>::Read(const nlohmann::json& j, float& out, const ResolveContext&, FieldError& error) {
     if (!j.is_number()) return content::Fail(error, "wants a number, got " + content::Describe(j));
     out = j.get<float>();
     return true;
 }
-nlohmann::json FieldTraits<float>::Write(const float& v) { return v; }
+nlohmann::json FieldTraits<float>::Write(const float& v) {
+    return v;
+}
 
 bool FieldTraits<std::string>::Read(const nlohmann::json& j, std::string& out, const ResolveContext&,
                                     FieldError& error) {
@@ -356,29 +372,37 @@ bool FieldTraits<std::string>::Read(const nlohmann::json& j, std::string& out, c
     out = j.get<std::string>();
     return true;
 }
-nlohmann::json FieldTraits<std::string>::Write(const std::string& v) { return v; }
+nlohmann::json FieldTraits<std::string>::Write(const std::string& v) {
+    return v;
+}
 
 bool FieldTraits<Vec2>::Read(const nlohmann::json& j, Vec2& out, const ResolveContext&, FieldError& error) {
     return ReadVector<Vec2, 2>(j, out, error);
 }
-nlohmann::json FieldTraits<Vec2>::Write(const Vec2& v) { return WriteVector<Vec2, 2>(v); }
+nlohmann::json FieldTraits<Vec2>::Write(const Vec2& v) {
+    return WriteVector<Vec2, 2>(v);
+}
 
 bool FieldTraits<Vec3>::Read(const nlohmann::json& j, Vec3& out, const ResolveContext&, FieldError& error) {
     return ReadVector<Vec3, 3>(j, out, error);
 }
-nlohmann::json FieldTraits<Vec3>::Write(const Vec3& v) { return WriteVector<Vec3, 3>(v); }
+nlohmann::json FieldTraits<Vec3>::Write(const Vec3& v) {
+    return WriteVector<Vec3, 3>(v);
+}
 
 bool FieldTraits<Vec4>::Read(const nlohmann::json& j, Vec4& out, const ResolveContext&, FieldError& error) {
     return ReadVector<Vec4, 4>(j, out, error);
 }
-nlohmann::json FieldTraits<Vec4>::Write(const Vec4& v) { return WriteVector<Vec4, 4>(v); }
+nlohmann::json FieldTraits<Vec4>::Write(const Vec4& v) {
+    return WriteVector<Vec4, 4>(v);
+}
 
 bool FieldTraits<Quat>::Read(const nlohmann::json& j, Quat& out, const ResolveContext&, FieldError& error) {
     float n[4];
     size_t count = 0;
     if (!content::ReadNumbers(j, n, 3, 4, count, error))
-        return content::Fail(error, "wants euler degrees [x, y, z] or a quaternion [x, y, z, w], got " +
-                                        content::Describe(j));
+        return content::Fail(
+            error, "wants euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + content::Describe(j));
     if (count == 3) {
         out = math::Euler(Vec3(n[0], n[1], n[2]));
         return true;
@@ -389,11 +413,14 @@ bool FieldTraits<Quat>::Read(const nlohmann::json& j, Quat& out, const ResolveCo
     q.z = n[2];
     q.w = n[3];
     float length = glm::length(q);
-    if (!(length > 1e-6f)) return content::Fail(error, "quaternion " + content::Describe(j) + " has no length");
+    if (!(length > 1e-6f))
+        return content::Fail(error, "quaternion " + content::Describe(j) + " has no length");
     out = q / length;
     return true;
 }
-nlohmann::json FieldTraits<Quat>::Write(const Quat& q) { return nlohmann::json::array({q.x, q.y, q.z, q.w}); }
+nlohmann::json FieldTraits<Quat>::Write(const Quat& q) {
+    return nlohmann::json::array({q.x, q.y, q.z, q.w});
+}
 
 bool FieldTraits<Color>::Read(const nlohmann::json& j, Color& out, const ResolveContext&, FieldError& error) {
     const std::string wants = "wants [r, g, b], [r, g, b, a] in 0..1, \"#RRGGBB\" or \"#RRGGBBAA\", got ";
@@ -413,13 +440,16 @@ bool FieldTraits<Color>::Read(const nlohmann::json& j, Color& out, const Resolve
     }
     float n[4] = {1, 1, 1, 1};
     size_t count = 0;
-    if (!content::ReadNumbers(j, n, 3, 4, count, error)) return content::Fail(error, wants + content::Describe(j));
+    if (!content::ReadNumbers(j, n, 3, 4, count, error))
+        return content::Fail(error, wants + content::Describe(j));
     for (size_t i = 0; i < count; ++i)
         if (n[i] < 0.f || n[i] > 1.f) return content::Fail(error, wants + content::Describe(j));
     out = {n[0], n[1], n[2], n[3]};
     return true;
 }
-nlohmann::json FieldTraits<Color>::Write(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+nlohmann::json FieldTraits<Color>::Write(const Color& c) {
+    return nlohmann::json::array({c.r, c.g, c.b, c.a});
+}
 
 bool FieldTraits<AssetName>::Read(const nlohmann::json& j, AssetName& out, const ResolveContext&,
                                   FieldError& error) {
@@ -447,7 +477,8 @@ bool FieldTraits<TemplateRef>::Read(const nlohmann::json& j, TemplateRef& out, c
     else if (j.is_object() && j.size() == 1 && j.contains("template") && j["template"].is_string())
         path = j["template"].get<std::string>();
     else
-        return content::Fail(error, "wants {\"template\": \"folder/name\"} or null, got " + content::Describe(j));
+        return content::Fail(error,
+                             "wants {\"template\": \"folder/name\"} or null, got " + content::Describe(j));
     std::string normalized, message;
     if (!content::NormalizeContentPath(path, normalized, message)) return content::Fail(error, message);
     bool exists = context.check ? context.check->TemplateExists(normalized, &message)
@@ -468,7 +499,9 @@ bool FieldTraits<Ref<GameObject>>::Read(const nlohmann::json& j, Ref<GameObject>
     out = object;
     return true;
 }
-nlohmann::json FieldTraits<Ref<GameObject>>::Write(const Ref<GameObject>& v) { return content::PathOf(v.get()); }
+nlohmann::json FieldTraits<Ref<GameObject>>::Write(const Ref<GameObject>& v) {
+    return content::PathOf(v.get());
+}
 
 bool FieldTraits<Ref<Transform>>::Read(const nlohmann::json& j, Ref<Transform>& out,
                                        const ResolveContext& context, FieldError& error) {

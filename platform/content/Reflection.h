@@ -54,7 +54,8 @@ public:
     using CreateFn = std::unique_ptr<Component> (*)();
     using ThrowFn = void (*)();
 
-    TypeInfo(std::string name, std::type_index type, int executionOrder, CreateFn create, ThrowFn throwPointer)
+    TypeInfo(std::string name, std::type_index type, int executionOrder, CreateFn create,
+             ThrowFn throwPointer)
         : name_(std::move(name)),
           type_(type),
           executionOrder_(executionOrder),
@@ -87,7 +88,7 @@ public:
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(std::type_index type);
     static const TypeInfo* Of(const Component& component);  // by its dynamic type
-    static std::vector<const TypeInfo*> All();                // by name
+    static std::vector<const TypeInfo*> All();              // by name
 
     // The object's first component of exactly this registered type, or null.
     static Component* FirstOfType(const GameObject& object, const TypeInfo* type);
@@ -118,7 +119,8 @@ private:
         return t ? FieldTraits<M>::Write(t->*Member) : nlohmann::json();
     }
     template <auto Member, class M>
-    static bool SetField(Component& c, const nlohmann::json& j, const ResolveContext& context, FieldError& error) {
+    static bool SetField(Component& c, const nlohmann::json& j, const ResolveContext& context,
+                         FieldError& error) {
         auto* t = dynamic_cast<T*>(&c);
         if (!t) return content::Fail(error, "is not a field of this component's type");
         M value{};
@@ -142,9 +144,8 @@ void AddEnabledField(TypeInfo& info);
 template <class T>
 bool TypeRegistry::Register(const char* name) {
     static_assert(std::derived_from<T, Component>, "WY_COMPONENT is for component types");
-    auto info = std::make_unique<TypeInfo>(
-        name, std::type_index(typeid(T)), ExecutionOrderOf<T>(), &T::WyCreate,
-        [] { throw static_cast<T*>(nullptr); });
+    auto info = std::make_unique<TypeInfo>(name, std::type_index(typeid(T)), ExecutionOrderOf<T>(),
+                                           &T::WyCreate, [] { throw static_cast<T*>(nullptr); });
     TypeBuilder<T> builder(*info);
     T::WyDescribeFields(builder);
     content::AddEnabledField(*info);
@@ -171,34 +172,38 @@ bool content::Accepts(const TypeInfo& info) {
 
 // The last thing in a component's class body: its execution order and its fields by name, registered
 // when the program starts. WY_COMPONENT(StackControl, 0, stackParent, goldText)
-#define WY_COMPONENT(Type, Order, ...)                                                            \
-public:                                                                                           \
-    static constexpr int kExecutionOrder = (Order);                                               \
-    static void WyDescribeFields([[maybe_unused]] ::wy::TypeBuilder<Type>& wyFields) {            \
-        WY_FOR_EACH(WY_PP_COMPONENT_FIELD, Type, __VA_ARGS__)                                     \
-    }                                                                                             \
-    static std::unique_ptr<::wy::Component> WyCreate() { return std::unique_ptr<::wy::Component>(new Type()); } \
-                                                                                                  \
-private:                                                                                          \
+#define WY_COMPONENT(Type, Order, ...)                                                                   \
+public:                                                                                                  \
+    static constexpr int kExecutionOrder = (Order);                                                      \
+    static void WyDescribeFields([[maybe_unused]] ::wy::TypeBuilder<Type>& wyFields) {                   \
+        WY_FOR_EACH(WY_PP_COMPONENT_FIELD, Type, __VA_ARGS__)                                            \
+    }                                                                                                    \
+    static std::unique_ptr<::wy::Component> WyCreate() {                                                 \
+        return std::unique_ptr<::wy::Component>(new Type());                                             \
+    }                                                                                                    \
+                                                                                                         \
+private:                                                                                                 \
     [[maybe_unused]] inline static const bool wyRegistered_ = ::wy::TypeRegistry::Register<Type>(#Type); \
-                                                                                                  \
+                                                                                                         \
 public:
 #define WY_PP_COMPONENT_FIELD(Type, field) wyFields.Field<&Type::field>(#field);
 
 // For a component whose fields name components whose headers name it back (a level and its sites):
 // the class body ends with WY_COMPONENT_DECLARE(Type, Order) and the .cpp lists the fields with
 // WY_COMPONENT_FIELDS(Type, fields...), where every referenced type is complete.
-#define WY_COMPONENT_DECLARE(Type, Order)                                                         \
-public:                                                                                           \
-    static constexpr int kExecutionOrder = (Order);                                               \
-    static void WyDescribeFields(::wy::TypeBuilder<Type>& wyFields);                              \
-    static std::unique_ptr<::wy::Component> WyCreate() { return std::unique_ptr<::wy::Component>(new Type()); } \
-                                                                                                  \
-private:                                                                                          \
+#define WY_COMPONENT_DECLARE(Type, Order)                                                                \
+public:                                                                                                  \
+    static constexpr int kExecutionOrder = (Order);                                                      \
+    static void WyDescribeFields(::wy::TypeBuilder<Type>& wyFields);                                     \
+    static std::unique_ptr<::wy::Component> WyCreate() {                                                 \
+        return std::unique_ptr<::wy::Component>(new Type());                                             \
+    }                                                                                                    \
+                                                                                                         \
+private:                                                                                                 \
     [[maybe_unused]] inline static const bool wyRegistered_ = ::wy::TypeRegistry::Register<Type>(#Type); \
-                                                                                                  \
+                                                                                                         \
 public:
-#define WY_COMPONENT_FIELDS(Type, ...)                                                            \
-    void Type::WyDescribeFields([[maybe_unused]] ::wy::TypeBuilder<Type>& wyFields) {             \
-        WY_FOR_EACH(WY_PP_COMPONENT_FIELD, Type, __VA_ARGS__)                                     \
+#define WY_COMPONENT_FIELDS(Type, ...)                                                \
+    void Type::WyDescribeFields([[maybe_unused]] ::wy::TypeBuilder<Type>& wyFields) { \
+        WY_FOR_EACH(WY_PP_COMPONENT_FIELD, Type, __VA_ARGS__)                         \
     }

@@ -55,8 +55,12 @@ bool HandleTable::Alive(Handle handle) {
            t.slots[handle.index].generation == handle.generation;
 }
 
-Object* HandleTable::Resolve(Handle handle) { return Alive(handle) ? T().slots[handle.index].object : nullptr; }
+Object* HandleTable::Resolve(Handle handle) {
+    return Alive(handle) ? T().slots[handle.index].object : nullptr;
+}
 
-uint32_t HandleTable::LiveCount() { return T().live; }
+uint32_t HandleTable::LiveCount() {
+    return T().live;
+}
 
 }  // namespace wy

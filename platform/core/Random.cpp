@@ -25,7 +25,9 @@ uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 void SeedState(State& st, uint64_t seed) {
     st.seed = seed;
@@ -40,8 +42,12 @@ void SeedState(State& st, uint64_t seed) {
 
 }  // namespace
 
-void Random::InitState(uint64_t seed) { SeedState(G(), seed); }
-uint64_t Random::Seed() { return G().seed; }
+void Random::InitState(uint64_t seed) {
+    SeedState(G(), seed);
+}
+uint64_t Random::Seed() {
+    return G().seed;
+}
 
 uint32_t Random::NextU32() {
     State& st = G();
@@ -58,9 +64,13 @@ uint32_t Random::NextU32() {
     return result;
 }
 
-float Random::value() { return float(NextU32() >> 8) / float((1u << 24) - 1); }
+float Random::value() {
+    return float(NextU32() >> 8) / float((1u << 24) - 1);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
@@ -75,7 +85,9 @@ glm::vec3 Random::onUnitSphere() {
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
-glm::vec3 Random::insideUnitSphere() { return onUnitSphere() * std::cbrt(value()); }
+glm::vec3 Random::insideUnitSphere() {
+    return onUnitSphere() * std::cbrt(value());
+}
 
 glm::vec2 Random::insideUnitCircle() {
     float a = Range(0.f, 6.2831853f);

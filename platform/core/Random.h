@@ -12,8 +12,8 @@ public:
     static void InitState(uint64_t seed);
     static uint64_t Seed();
 
-    static float value();                    // [0, 1]
-    static float Range(float min, float max);  // [min, max]
+    static float value();                         // [0, 1]
+    static float Range(float min, float max);     // [min, max]
     static int Range(int min, int maxExclusive);  // [min, max), min when the range is empty
     static glm::vec3 insideUnitSphere();
     static glm::vec3 onUnitSphere();

@@ -17,8 +17,7 @@ public:
         if (target) handle_ = static_cast<const Object*>(target)->handle();
     }
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+    requires std::convertible_to<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
     T* get() const { return HandleTable::Alive(handle_) ? ptr_ : nullptr; }
     explicit operator bool() const { return HandleTable::Alive(handle_); }

@@ -23,9 +23,9 @@ State& S() {
 }
 
 constexpr std::array<std::string_view, size_t(Key::Count)> kKeyNames = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Space", "Escape", "Enter", "Left", "Right", "Up", "Down"};
+    "A", "B", "C", "D", "E", "F", "G",     "H",      "I",     "J",    "K",     "L",  "M",   "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V",     "W",      "X",     "Y",    "Z",     "0",  "1",   "2", "3",
+    "4", "5", "6", "7", "8", "9", "Space", "Escape", "Enter", "Left", "Right", "Up", "Down"};
 
 Touch* FindTouch(State& s, int finger) {
     for (auto& t : s.touches)
@@ -92,29 +92,58 @@ void Apply(State& s, const InputEvent& e) {
 std::optional<Key> KeyFromName(std::string_view name) {
     for (size_t i = 0; i < kKeyNames.size(); ++i) {
         std::string_view k = kKeyNames[i];
-        if (k.size() == name.size() &&
-            std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
+                return std::tolower(a) == std::tolower(b);
+            }))
             return Key(i);
     }
     return std::nullopt;
 }
 
-std::string_view KeyName(Key key) { return key < Key::Count ? kKeyNames[size_t(key)] : "?"; }
+std::string_view KeyName(Key key) {
+    return key < Key::Count ? kKeyNames[size_t(key)] : "?";
+}
 
-bool Input::PointerHeld() { return S().primaryHeld; }
-int Input::primaryFingerId() { return S().primaryFinger; }
-bool Input::PointerDown() { return S().primaryDown; }
-bool Input::PointerUp() { return S().primaryUp; }
-Vec2 Input::PointerPosition() { return S().primaryPosition; }
-const std::vector<Touch>& Input::touches() { return S().touches; }
-bool Input::KeyHeld(Key key) { return key < Key::Count && S().held[size_t(key)]; }
-bool Input::KeyDown(Key key) { return key < Key::Count && S().down[size_t(key)]; }
-bool Input::KeyUp(Key key) { return key < Key::Count && S().up[size_t(key)]; }
+bool Input::PointerHeld() {
+    return S().primaryHeld;
+}
+int Input::primaryFingerId() {
+    return S().primaryFinger;
+}
+bool Input::PointerDown() {
+    return S().primaryDown;
+}
+bool Input::PointerUp() {
+    return S().primaryUp;
+}
+Vec2 Input::PointerPosition() {
+    return S().primaryPosition;
+}
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
+bool Input::KeyHeld(Key key) {
+    return key < Key::Count && S().held[size_t(key)];
+}
+bool Input::KeyDown(Key key) {
+    return key < Key::Count && S().down[size_t(key)];
+}
+bool Input::KeyUp(Key key) {
+    return key < Key::Count && S().up[size_t(key)];
+}
 
-void Input::Push(const InputEvent& event) { S().queue.push_back(event); }
-void Input::InjectPointerDown(Vec2 p, int finger) { Push({InputEvent::Kind::PointerDown, finger, p, Key::Count}); }
-void Input::InjectPointerMove(Vec2 p, int finger) { Push({InputEvent::Kind::PointerMove, finger, p, Key::Count}); }
-void Input::InjectPointerUp(int finger) { Push({InputEvent::Kind::PointerUp, finger, {}, Key::Count}); }
+void Input::Push(const InputEvent& event) {
+    S().queue.push_back(event);
+}
+void Input::InjectPointerDown(Vec2 p, int finger) {
+    Push({InputEvent::Kind::PointerDown, finger, p, Key::Count});
+}
+void Input::InjectPointerMove(Vec2 p, int finger) {
+    Push({InputEvent::Kind::PointerMove, finger, p, Key::Count});
+}
+void Input::InjectPointerUp(int finger) {
+    Push({InputEvent::Kind::PointerUp, finger, {}, Key::Count});
+}
 void Input::InjectKey(Key key, bool down) {
     Push({down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, 0, {}, key});
 }
@@ -133,6 +162,8 @@ void Input::BeginFrame() {
     for (const InputEvent& e : queue) Apply(s, e);
 }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() {
+    S() = State{};
+}
 
 }  // namespace wy

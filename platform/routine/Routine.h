@@ -17,14 +17,16 @@ class Routine {
 public:
     struct promise_type {
         promise_type() = default;  // g++ 12 needs it declared
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
 
         RoutineWait wait = RoutineWait::None;
-        int64_t yieldFrame = 0;     // the frame it suspended in
+        int64_t yieldFrame = 0;  // the frame it suspended in
         float seconds = 0.f;
         float elapsed = 0.f;
         std::function<bool()> until;

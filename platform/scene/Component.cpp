@@ -7,10 +7,16 @@ namespace wy {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_->transform(); }
-Scene* Component::scene() const { return gameObject_->scene(); }
+Transform* Component::transform() const {
+    return gameObject_->transform();
+}
+Scene* Component::scene() const {
+    return gameObject_->scene();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -23,16 +29,30 @@ void Component::SetEnabled(bool enabled) {
         s->DisableComponent(this);
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return scene()->routines().Start(this, std::move(routine)); }
-void Component::StopRoutine(RoutineHandle handle) { scene()->routines().Stop(handle); }
-void Component::StopAllRoutines() { scene()->routines().StopAll(this); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return scene()->routines().Start(this, std::move(routine));
+}
+void Component::StopRoutine(RoutineHandle handle) {
+    scene()->routines().Stop(handle);
+}
+void Component::StopAllRoutines() {
+    scene()->routines().StopAll(this);
+}
 
 void Component::ScheduleInvoke(InvokeKey key, std::function<void()> call, float delay, float repeat) {
     scene()->routines().Invoke(this, key, std::move(call), delay, repeat);
 }
-void Component::CancelInvokeKey(const InvokeKey& key) { scene()->routines().CancelInvoke(this, &key); }
-bool Component::IsInvokingKey(const InvokeKey& key) const { return scene()->routines().IsInvoking(this, &key); }
-void Component::CancelInvoke() { scene()->routines().CancelInvoke(this, nullptr); }
-bool Component::IsInvoking() const { return scene()->routines().IsInvoking(this, nullptr); }
+void Component::CancelInvokeKey(const InvokeKey& key) {
+    scene()->routines().CancelInvoke(this, &key);
+}
+bool Component::IsInvokingKey(const InvokeKey& key) const {
+    return scene()->routines().IsInvoking(this, &key);
+}
+void Component::CancelInvoke() {
+    scene()->routines().CancelInvoke(this, nullptr);
+}
+bool Component::IsInvoking() const {
+    return scene()->routines().IsInvoking(this, nullptr);
+}
 
 }  // namespace wy

@@ -61,13 +61,15 @@ public:
     // Delayed calls by member pointer; the member pointer is the call's identity for cancelling.
     template <class T>
     void Invoke(void (T::*method)(), float delaySeconds) {
-        ScheduleInvoke(InvokeKey::Of(method), [this, method] { (static_cast<T*>(this)->*method)(); },
-                       delaySeconds, -1.f);
+        ScheduleInvoke(
+            InvokeKey::Of(method), [this, method] { (static_cast<T*>(this)->*method)(); }, delaySeconds,
+            -1.f);
     }
     template <class T>
     void InvokeRepeating(void (T::*method)(), float delaySeconds, float repeatSeconds) {
-        ScheduleInvoke(InvokeKey::Of(method), [this, method] { (static_cast<T*>(this)->*method)(); },
-                       delaySeconds, repeatSeconds);
+        ScheduleInvoke(
+            InvokeKey::Of(method), [this, method] { (static_cast<T*>(this)->*method)(); }, delaySeconds,
+            repeatSeconds);
     }
     template <class T>
     void CancelInvoke(void (T::*method)()) {

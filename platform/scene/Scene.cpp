@@ -37,7 +37,9 @@ Scene::~Scene() {
     if (g_current == this) g_current = previous_;
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() {
+    return g_current;
+}
 
 GameObject* Scene::NewObject(std::string name, Transform* parent, bool underConstruction) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
@@ -58,7 +60,9 @@ GameObject* Scene::NewObject(std::string name, Transform* parent, bool underCons
     return object;
 }
 
-GameObject* Scene::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, false); }
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent, false);
+}
 
 void Scene::RegisterComponent(Component* c) {
     c->creationIndex_ = nextCreationIndex_++;

@@ -150,7 +150,7 @@ private:
     void RemoveDying();
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-    std::vector<Component*> ordered_;                    // by execution order, then creation
+    std::vector<Component*> ordered_;                   // by execution order, then creation
     std::vector<Component*> pendingStart_;
     std::vector<Component*> updateSnapshot_;
     std::vector<Ref<GameObject>> destroyQueue_;

@@ -41,7 +41,9 @@ const Mat4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorldMatrix()[3]);
+}
 
 Quat Transform::rotation() const {
     Quat q = localRotation_;
@@ -74,7 +76,9 @@ void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
     SetRotation(math::LookRotation(dir, worldUp));
 }
 
-void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(localRotation_ * math::Euler(eulerDegrees)); }
+void Transform::Rotate(const Vec3& eulerDegrees) {
+    SetLocalRotation(localRotation_ * math::Euler(eulerDegrees));
+}
 
 void Transform::DetachFromParent() {
     if (!parent_) return;

@@ -7,7 +7,8 @@
 
 namespace wy {
 
-TransformOf::TransformOf(const Component* component) : transform_(component ? component->transform() : nullptr) {}
+TransformOf::TransformOf(const Component* component)
+    : transform_(component ? component->transform() : nullptr) {}
 TransformOf::TransformOf(const GameObject* object) : transform_(object ? object->transform() : nullptr) {}
 
 namespace tween_detail {
@@ -30,7 +31,8 @@ Tween Missing() {
 
 namespace {
 
-Tween OnTransform(TweenKind kind, TransformOf target, const Vec4& end, float duration, bool eulerEnd = false) {
+Tween OnTransform(TweenKind kind, TransformOf target, const Vec4& end, float duration,
+                  bool eulerEnd = false) {
     Transform* t = target.get();
     if (!t) return tween_detail::Missing();
     TweenRequest request;
@@ -43,7 +45,9 @@ Tween OnTransform(TweenKind kind, TransformOf target, const Vec4& end, float dur
     return tween_detail::Make(std::move(request));
 }
 
-Vec4 AsVec4(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+Vec4 AsVec4(const Quat& q) {
+    return Vec4(q.x, q.y, q.z, q.w);
+}
 
 }  // namespace
 
@@ -65,7 +69,9 @@ Tween Scale(TransformOf target, const Vec3& end, float duration) {
     return OnTransform(TweenKind::Scale, target, Vec4(end, 0.f), duration);
 }
 
-Tween Scale(TransformOf target, float end, float duration) { return Scale(target, Vec3(end), duration); }
+Tween Scale(TransformOf target, float end, float duration) {
+    return Scale(target, Vec3(end), duration);
+}
 
 Tween Rotate(TransformOf target, const Vec3& eulerDegrees, float duration) {
     return OnTransform(TweenKind::Rotation, target, Vec4(eulerDegrees, 0.f), duration, true);

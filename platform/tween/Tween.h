@@ -52,16 +52,24 @@ protected:
 template <class Self>
 class TweenControls : public TweenHandle {
 public:
-    Self& SetEase(Ease ease) { return Do([&](TweenManager& m) { m.SetEase(id_, ease); }); }
-    Self& SetDelay(float seconds) { return Do([&](TweenManager& m) { m.SetDelay(id_, seconds); }); }
+    Self& SetEase(Ease ease) {
+        return Do([&](TweenManager& m) { m.SetEase(id_, ease); });
+    }
+    Self& SetDelay(float seconds) {
+        return Do([&](TweenManager& m) { m.SetDelay(id_, seconds); });
+    }
     // count -1 loops forever.
     Self& SetLoops(int count, LoopType type = LoopType::Restart) {
         return Do([&](TweenManager& m) { m.SetLoops(id_, count, type); });
     }
     // The end value becomes an offset from the start value.
-    Self& SetRelative(bool relative = true) { return Do([&](TweenManager& m) { m.SetRelative(id_, relative); }); }
+    Self& SetRelative(bool relative = true) {
+        return Do([&](TweenManager& m) { m.SetRelative(id_, relative); });
+    }
     // Off: a finished tween stays, completed, and can be restarted.
-    Self& SetAutoKill(bool autoKill) { return Do([&](TweenManager& m) { m.SetAutoKill(id_, autoKill); }); }
+    Self& SetAutoKill(bool autoKill) {
+        return Do([&](TweenManager& m) { m.SetAutoKill(id_, autoKill); });
+    }
     // Also dies, silently, with this object (for callbacks that use it).
     Self& LinkTo(const Object* owner) {
         return Do([&](TweenManager& m) { m.LinkTo(id_, owner ? owner->handle() : Handle{}); });
@@ -77,14 +85,24 @@ public:
         return Do([&](TweenManager& m) { m.SetOnStart(id_, std::move(callback)); });
     }
 
-    Self& Play() { return Do([&](TweenManager& m) { m.Play(id_); }); }
-    Self& Pause() { return Do([&](TweenManager& m) { m.Pause(id_); }); }
+    Self& Play() {
+        return Do([&](TweenManager& m) { m.Play(id_); });
+    }
+    Self& Pause() {
+        return Do([&](TweenManager& m) { m.Pause(id_); });
+    }
     // Back to the start values, then plays again after the delay.
-    Self& Restart() { return Do([&](TweenManager& m) { m.Restart(id_); }); }
+    Self& Restart() {
+        return Do([&](TweenManager& m) { m.Restart(id_); });
+    }
     // Removes it; with complete, it first jumps to the end and calls OnComplete.
-    void Kill(bool complete = false) { Do([&](TweenManager& m) { m.Kill(id_, complete); }); }
+    void Kill(bool complete = false) {
+        Do([&](TweenManager& m) { m.Kill(id_, complete); });
+    }
     // Jumps to the end and calls OnComplete; does nothing to a tween that loops forever.
-    void Complete() { Do([&](TweenManager& m) { m.Complete(id_); }); }
+    void Complete() {
+        Do([&](TweenManager& m) { m.Complete(id_); });
+    }
 
 protected:
     TweenControls() = default;
@@ -161,8 +179,8 @@ Tween ShakePosition(TransformOf target, float duration, const Vec3& strength, in
 
 // Any value behind a getter (read once, when the tween starts) and a setter (every frame).
 template <class Get, class Set>
-    requires std::convertible_to<std::invoke_result_t<Get&>, float> && std::invocable<Set&, float>
-Tween To(Get getter, Set setter, float end, float duration) {
+requires std::convertible_to < std::invoke_result_t<Get&>,
+float > &&std::invocable<Set&, float> Tween To(Get getter, Set setter, float end, float duration) {
     TweenRequest request;
     request.kind = TweenKind::Custom;
     request.end = Vec4(end, 0.f, 0.f, 0.f);
@@ -173,8 +191,8 @@ Tween To(Get getter, Set setter, float end, float duration) {
 }
 
 template <class Get, class Set>
-    requires std::convertible_to<std::invoke_result_t<Get&>, Vec3> && std::invocable<Set&, const Vec3&>
-Tween To(Get getter, Set setter, const Vec3& end, float duration) {
+requires std::convertible_to<std::invoke_result_t<Get&>, Vec3> && std::invocable<Set&, const Vec3&> Tween
+To(Get getter, Set setter, const Vec3& end, float duration) {
     TweenRequest request;
     request.kind = TweenKind::Custom;
     request.end = Vec4(end, 0.f);
@@ -185,8 +203,8 @@ Tween To(Get getter, Set setter, const Vec3& end, float duration) {
 }
 
 template <class Get, class Set>
-    requires std::convertible_to<std::invoke_result_t<Get&>, Color> && std::invocable<Set&, const Color&>
-Tween To(Get getter, Set setter, const Color& end, float duration) {
+requires std::convertible_to<std::invoke_result_t<Get&>, Color> && std::invocable<Set&, const Color&> Tween
+To(Get getter, Set setter, const Color& end, float duration) {
     TweenRequest request;
     request.kind = TweenKind::Custom;
     request.end = Vec4(end.r, end.g, end.b, end.a);

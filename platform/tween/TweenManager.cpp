@@ -30,11 +30,17 @@ Registry& Managers() {
 
 constexpr double kFourPi = 4.0 * 3.14159265358979323846;
 
-Quat ToQuat(const Vec4& v) { return Quat(v.w, v.x, v.y, v.z); }
-Vec4 ToVec4(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+Quat ToQuat(const Vec4& v) {
+    return Quat(v.w, v.x, v.y, v.z);
+}
+Vec4 ToVec4(const Quat& q) {
+    return Vec4(q.x, q.y, q.z, q.w);
+}
 
 // Exact at both ends, unlike a + (b - a) * t.
-inline float Mix(float a, float b, float t) { return a * (1.f - t) + b * t; }
+inline float Mix(float a, float b, float t) {
+    return a * (1.f - t) + b * t;
+}
 inline Vec3 Mix(const Vec3& a, const Vec3& b, float t) {
     return {Mix(a.x, b.x, t), Mix(a.y, b.y, t), Mix(a.z, b.z, t)};
 }
@@ -42,13 +48,16 @@ inline Vec4 Mix(const Vec4& a, const Vec4& b, float t) {
     return {Mix(a.x, b.x, t), Mix(a.y, b.y, t), Mix(a.z, b.z, t), Mix(a.w, b.w, t)};
 }
 
-bool Resolves(Handle h) { return h.index == 0 || HandleTable::Alive(h); }
+bool Resolves(Handle h) {
+    return h.index == 0 || HandleTable::Alive(h);
+}
 
 // Turns a direction by a random angle up to maxDegrees, about a random axis across it.
 Vec3 Deviate(const Vec3& dir, float maxDegrees) {
     if (maxDegrees <= 0.f) return dir;
     Vec3 axis = glm::cross(dir, Random::onUnitSphere());
-    if (glm::length(axis) < 1e-4f) axis = glm::cross(dir, std::abs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
+    if (glm::length(axis) < 1e-4f)
+        axis = glm::cross(dir, std::abs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
     float angle = glm::radians(Random::Range(-maxDegrees, maxDegrees));
     return glm::angleAxis(angle, glm::normalize(axis)) * dir;
 }
@@ -329,7 +338,8 @@ void TweenManager::Capture(uint32_t i) {
             if (sinHalf < 1e-6f)
                 s.axisAngle = Vec4(0.f, 1.f, 0.f, 0.f);
             else
-                s.axisAngle = Vec4(delta.x / sinHalf, delta.y / sinHalf, delta.z / sinHalf, 2.f * std::acos(w));
+                s.axisAngle =
+                    Vec4(delta.x / sinHalf, delta.y / sinHalf, delta.z / sinHalf, 2.f * std::acos(w));
             break;
         }
         case TweenKind::Shake: {
@@ -396,7 +406,8 @@ void TweenManager::Apply(uint32_t i, const Progress& p) {
                 else if (amount == 1.0)
                     q = ToQuat(s.to);
                 else
-                    q = glm::angleAxis(float(std::fmod(double(s.axisAngle.w) * amount, kFourPi)), Vec3(s.axisAngle)) *
+                    q = glm::angleAxis(float(std::fmod(double(s.axisAngle.w) * amount, kFourPi)),
+                                       Vec3(s.axisAngle)) *
                         ToQuat(s.from);
             }
             if (s.kind == TweenKind::Rotation)
@@ -762,7 +773,9 @@ void TweenManager::KillAll() {
         if (slots_[i].live && slots_[i].parent == kNone) KillSlot(i);
 }
 
-bool TweenManager::IsActive(const TweenId& id) const { return Live(id) && TargetsAlive(Root(id.slot)); }
+bool TweenManager::IsActive(const TweenId& id) const {
+    return Live(id) && TargetsAlive(Root(id.slot));
+}
 
 bool TweenManager::IsPlaying(const TweenId& id) const {
     if (!Live(id)) return false;
@@ -790,7 +803,8 @@ float TweenManager::Duration(const TweenId& id, bool includeLoops) const {
 
 namespace {
 bool Locked(bool started) {
-    if (started) Log::ErrorOnce("tween.sequence.locked", "tween: a sequence cannot change once it has started");
+    if (started)
+        Log::ErrorOnce("tween.sequence.locked", "tween: a sequence cannot change once it has started");
     return started;
 }
 }  // namespace

@@ -21,15 +21,15 @@ struct TweenId {
 };
 
 enum class TweenKind : uint8_t {
-    Position,       // world position of a transform
+    Position,  // world position of a transform
     LocalPosition,
-    LocalY,         // local height only
-    Scale,          // local scale
-    Rotation,       // world rotation
+    LocalY,    // local height only
+    Scale,     // local scale
+    Rotation,  // world rotation
     LocalRotation,
-    Shake,          // offsets around the local position it starts from
-    Accessor,       // a value behind plain function pointers (colour, opacity, fill, blend shape)
-    Custom,         // a value behind a getter and a setter the caller supplies
+    Shake,     // offsets around the local position it starts from
+    Accessor,  // a value behind plain function pointers (colour, opacity, fill, blend shape)
+    Custom,    // a value behind a getter and a setter the caller supplies
     Sequence,
 };
 
@@ -41,8 +41,8 @@ using TweenWriteFn = void (*)(void* target, int param, const Vec4& value);
 struct TweenRequest {
     TweenKind kind = TweenKind::Custom;
     void* target = nullptr;
-    Handle owner;          // the tween dies with this object; index 0: bound to nothing
-    Vec4 end{0.f};         // rotations: euler degrees in xyz when eulerEnd, else a quaternion as xyzw
+    Handle owner;   // the tween dies with this object; index 0: bound to nothing
+    Vec4 end{0.f};  // rotations: euler degrees in xyz when eulerEnd, else a quaternion as xyzw
     bool eulerEnd = false;
     float duration = 0.f;
     int param = 0;
@@ -122,11 +122,11 @@ private:
         float duration = 0.f;   // one loop; a sequence's timeline length
         float delay = 0.f;
         float delayLeft = 0.f;
-        float playhead = 0.f;   // sequences: timeline time last driven to
-        int64_t loop = 0;       // sequences: loop last driven
+        float playhead = 0.f;  // sequences: timeline time last driven to
+        int64_t loop = 0;      // sequences: loop last driven
         Handle owner;
         Handle link;
-        int32_t loops = 1;      // -1: forever
+        int32_t loops = 1;  // -1: forever
         int32_t param = 0;
         uint32_t generation = 1;
         uint32_t parent = kNone;  // the sequence that owns it
@@ -142,7 +142,7 @@ private:
         bool eulerEnd = false;
         bool eulerMode = false;  // relative euler rotation: interpolated as angles, so it can pass 360
         bool autoKill = true;
-        bool fresh = false;      // made during this Advance: waits for the next
+        bool fresh = false;  // made during this Advance: waits for the next
         bool hasUpdate = false;
     };
 

@@ -68,8 +68,8 @@ void WriteBlendShape(void* target, int index, const Vec4& v) {
     static_cast<T*>(target)->SetBlendShapeWeight(index, v.x);
 }
 
-inline Tween Accessor(const Object* owner, void* target, TweenReadFn read, TweenWriteFn write, const Vec4& end,
-                      int param, float duration) {
+inline Tween Accessor(const Object* owner, void* target, TweenReadFn read, TweenWriteFn write,
+                      const Vec4& end, int param, float duration) {
     if (!owner || !target) return Missing();
     TweenRequest request;
     request.kind = TweenKind::Accessor;
@@ -94,8 +94,7 @@ Tween ColorTo(const Object* owner, T* target, const Color& end, float duration) 
                                   Vec4(end.r, end.g, end.b, end.a), 0, duration);
 }
 template <ColorTarget T>
-    requires std::derived_from<T, Object>
-Tween ColorTo(T* target, const Color& end, float duration) {
+requires std::derived_from<T, Object> Tween ColorTo(T* target, const Color& end, float duration) {
     return ColorTo(target, target, end, duration);
 }
 
@@ -105,8 +104,7 @@ Tween Fade(const Object* owner, T* target, float end, float duration) {
                                   Vec4(end, 0.f, 0.f, 0.f), 0, duration);
 }
 template <AlphaTarget T>
-    requires std::derived_from<T, Object>
-Tween Fade(T* target, float end, float duration) {
+requires std::derived_from<T, Object> Tween Fade(T* target, float end, float duration) {
     return Fade(target, target, end, duration);
 }
 
@@ -116,19 +114,19 @@ Tween FillAmount(const Object* owner, T* target, float end, float duration) {
                                   Vec4(end, 0.f, 0.f, 0.f), 0, duration);
 }
 template <FillTarget T>
-    requires std::derived_from<T, Object>
-Tween FillAmount(T* target, float end, float duration) {
+requires std::derived_from<T, Object> Tween FillAmount(T* target, float end, float duration) {
     return FillAmount(target, target, end, duration);
 }
 
 template <BlendShapeTarget T>
 Tween BlendShapeWeight(const Object* owner, T* target, int index, float end, float duration) {
     return tween_detail::Accessor(owner, target, &tween_detail::ReadBlendShape<T>,
-                                  &tween_detail::WriteBlendShape<T>, Vec4(end, 0.f, 0.f, 0.f), index, duration);
+                                  &tween_detail::WriteBlendShape<T>, Vec4(end, 0.f, 0.f, 0.f), index,
+                                  duration);
 }
 template <BlendShapeTarget T>
-    requires std::derived_from<T, Object>
-Tween BlendShapeWeight(T* target, int index, float end, float duration) {
+requires std::derived_from<T, Object> Tween BlendShapeWeight(T* target, int index, float end,
+                                                             float duration) {
     return BlendShapeWeight(target, target, index, end, duration);
 }
 

@@ -7,7 +7,9 @@ namespace wy {
 namespace {
 // Used when the scene has no joystick to ask: the lower middle of a portrait screen.
 constexpr float kFallbackRadiusPixels = 150.f;
-Vec2 FallbackAnchor() { return {Screen::width * 0.5f, Screen::height * 0.25f}; }
+Vec2 FallbackAnchor() {
+    return {Screen::width * 0.5f, Screen::height * 0.25f};
+}
 }  // namespace
 
 void JoystickGesture::Drag(float x, float y) {

@@ -45,8 +45,8 @@ void UIEventSystem::CollectUnder(GameObject* object, const UIRect& parent, bool 
                                  std::vector<Entry>& out) const {
     if (!object->activeInHierarchy() || object->markedForDestroy()) return;
     if (!isRoot && object->GetComponent<Canvas>()) return;  // drawn as a canvas of its own
-    UIRect rect = Canvas::Rect();  // laid out, for the children
-    UIRect drawn = rect;           // scaled, for the press
+    UIRect rect = Canvas::Rect();                           // laid out, for the children
+    UIRect drawn = rect;                                    // scaled, for the press
     if (!isRoot) {
         auto* r = object->GetComponent<RectTransform>();
         rect = r ? r->RectIn(parent) : parent;

@@ -53,8 +53,8 @@ public:
 
 private:
     int secret = 0;
-    WY_COMPONENT(CtAll, 5, flag, count, speed, label, v2, v3, v4, turn, spin, tint, shade, size, sizeByNumber, self,
-                 beacon, nothing, hand, target, spawn, sound, numbers, targets, sizes, secret)
+    WY_COMPONENT(CtAll, 5, flag, count, speed, label, v2, v3, v4, turn, spin, tint, shade, size, sizeByNumber,
+                 self, beacon, nothing, hand, target, spawn, sound, numbers, targets, sizes, secret)
 };
 
 // A component with a field called "type", which the "component" key makes authorable.
@@ -98,9 +98,8 @@ class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Calls().clear();
-        temp_ = fs::temp_directory_path() /
-                ("wy-content-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        temp_ = fs::temp_directory_path() / ("wy-content-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(temp_);
         fs::create_directories(temp_);
         Assets::SetRoot(kFixtures / "yard");
@@ -215,8 +214,8 @@ TEST_F(ContentTest, GridGeneratorRepeatsItsChild) {
     GameObject* root = scene.Instantiate(*wall);
     std::vector<std::string> names;
     for (Transform* c : root->transform()->children()) names.push_back(c->gameObject()->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Brick_0_0", "Brick_1_0", "Brick_2_0", "Brick_0_1", "Brick_1_1",
-                                               "Brick_2_1", "Post_0", "Post_1"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Brick_0_0", "Brick_1_0", "Brick_2_0", "Brick_0_1",
+                                               "Brick_1_1", "Brick_2_1", "Post_0", "Post_1"}));
     Transform* brick = root->transform()->Find("Brick_2_1");
     ExpectNear(brick->localPosition(), {4, 1.5f, 0});
     EXPECT_EQ(brick->gameObject()->GetComponent<CtTarget>()->hits, 1);  // each cell is the brick template
@@ -225,10 +224,11 @@ TEST_F(ContentTest, GridGeneratorRepeatsItsChild) {
 
 // A generated row of parts is listed by its parent, so the list never has to be written out by hand.
 TEST_F(ContentTest, ChildrenOfListsEveryChildInOrder) {
-    auto root = Root("kids", {{"row.json", R"({"name": "Row", "components": [{"type": "CtAll",
+    auto root =
+        Root("kids", {{"row.json", R"({"name": "Row", "components": [{"type": "CtAll",
         "targets": {"childrenOf": "Parts"}}], "children": [{"name": "Parts", "children": [{"generator": "grid",
         "count": [3], "child": {"name": "P", "components": [{"type": "CtTarget"}]}}]}]})"},
-                              {"bad.json", R"({"components": [{"type": "CtAll", "targets": {"childrenOf": "Parts"}}],
+                      {"bad.json", R"({"components": [{"type": "CtAll", "targets": {"childrenOf": "Parts"}}],
         "children": [{"name": "Parts", "children": [{"name": "Plain"}]}]})"}});
     Assets::SetRoot(root);
     Scene scene;
@@ -294,12 +294,13 @@ TEST_F(ContentTest, WholeTreeAwakesBeforeAnyOnEnable) {
     Scene scene;
     scene.Instantiate(*Assets::Load("hooks"));
     // References are set before the first Awake, and every Awake runs before any OnEnable.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Awake A peer=B", "Awake B peer=A", "OnEnable A", "OnEnable B"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Awake A peer=B", "Awake B peer=A", "OnEnable A", "OnEnable B"}));
 
     Calls().clear();
     ASSERT_TRUE(Assets::LoadScene(scene, "hookscene"));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Awake First", "Awake Inner", "Awake Second", "OnEnable First",
-                                                 "OnEnable Inner", "OnEnable Second"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Awake First", "Awake Inner", "Awake Second",
+                                                 "OnEnable First", "OnEnable Inner", "OnEnable Second"}));
 }
 
 TEST_F(ContentTest, ReferenceMissingAtInstantiationIsLoggedAndLeftEmpty) {
@@ -337,73 +338,111 @@ TEST_F(ContentTest, EveryContentErrorNamesFilePointerAndProblem) {
         R"({"name": "House", "children": [{"name": "Door", "components": [{"type": "CtTarget"}]}]})";
     std::ofstream(temp_ / "outside.json") << R"({"name": "Outside"})";
     const std::vector<ErrorCase> cases = {
-        {"unknown type", {{"a.json", R"({"components": [{"type": "CtNope"}]})"}}, "a.json#/components/0/type",
+        {"unknown type",
+         {{"a.json", R"({"components": [{"type": "CtNope"}]})"}},
+         "a.json#/components/0/type",
          "CtNope"},
-        {"unknown field", {{"a.json", R"({"components": [{"type": "CtTarget", "hitz": 1}]})"}},
-         "a.json#/components/0/hitz", "hitz"},
-        {"wrong value kind", {{"levels/l2.json", R"({"components": [{"type": "CtAll", "count": "many"}]})"}},
-         "levels/l2.json#/components/0/count", "\"many\""},
-        {"wrong kind in a list", {{"a.json", R"({"components": [{"type": "CtAll", "numbers": [1, "two"]}]})"}},
-         "a.json#/components/0/numbers/1", "numbers"},
-        {"unknown enum name", {{"a.json", R"({"components": [{"type": "CtAll", "size": "Hueg"}]})"}},
-         "a.json#/components/0/size", "Hueg"},
+        {"unknown field",
+         {{"a.json", R"({"components": [{"type": "CtTarget", "hitz": 1}]})"}},
+         "a.json#/components/0/hitz",
+         "hitz"},
+        {"wrong value kind",
+         {{"levels/l2.json", R"({"components": [{"type": "CtAll", "count": "many"}]})"}},
+         "levels/l2.json#/components/0/count",
+         "\"many\""},
+        {"wrong kind in a list",
+         {{"a.json", R"({"components": [{"type": "CtAll", "numbers": [1, "two"]}]})"}},
+         "a.json#/components/0/numbers/1",
+         "numbers"},
+        {"unknown enum name",
+         {{"a.json", R"({"components": [{"type": "CtAll", "size": "Hueg"}]})"}},
+         "a.json#/components/0/size",
+         "Hueg"},
         {"relative reference to nothing",
-         {{"a.json", R"({"components": [{"type": "CtAll", "hand": {"ref": "Arm/Nope"}}], "children": [{"name": "Arm"}]})"}},
-         "a.json#/components/0/hand", "Arm/Nope"},
+         {{"a.json",
+           R"({"components": [{"type": "CtAll", "hand": {"ref": "Arm/Nope"}}], "children": [{"name": "Arm"}]})"}},
+         "a.json#/components/0/hand",
+         "Arm/Nope"},
         {"reference to an object without the component",
-         {{"a.json", R"({"components": [{"type": "CtAll", "target": {"ref": ""}}]})"}}, "a.json#/components/0/target",
+         {{"a.json", R"({"components": [{"type": "CtAll", "target": {"ref": ""}}]})"}},
+         "a.json#/components/0/target",
          "CtTarget"},
         {"absolute reference to nothing",
          {{"scene.json", R"({"objects": [{"name": "Yard"}]})"},
           {"a.json", R"({"components": [{"type": "CtAll", "beacon": {"ref": "/Yard/Nope"}}]})"}},
-         "a.json#/components/0/beacon", "/Yard/Nope"},
-        {"missing template", {{"a.json", R"({"children": [{"template": "nope"}]})"}}, "a.json#/children/0/template",
+         "a.json#/components/0/beacon",
+         "/Yard/Nope"},
+        {"missing template",
+         {{"a.json", R"({"children": [{"template": "nope"}]})"}},
+         "a.json#/children/0/template",
          "does not exist"},
         {"missing template in a field",
          {{"a.json", R"({"components": [{"type": "CtAll", "spawn": {"template": "items/none"}}]})"}},
-         "a.json#/components/0/spawn", "items/none"},
-        {"path with ..", {{"a.json", R"({"children": [{"template": "../outside"}]})"}}, "a.json#/children/0/template",
+         "a.json#/components/0/spawn",
+         "items/none"},
+        {"path with ..",
+         {{"a.json", R"({"children": [{"template": "../outside"}]})"}},
+         "a.json#/children/0/template",
          ".."},
-        {"absolute path", {{"a.json", R"({"children": [{"template": "/etc/hosts"}]})"}},
-         "a.json#/children/0/template", "absolute"},
-        {"symlink out of the root", {{"a.json", R"({"children": [{"template": "link"}]})"}},
-         "a.json#/children/0/template", "outside"},
+        {"absolute path",
+         {{"a.json", R"({"children": [{"template": "/etc/hosts"}]})"}},
+         "a.json#/children/0/template",
+         "absolute"},
+        {"symlink out of the root",
+         {{"a.json", R"({"children": [{"template": "link"}]})"}},
+         "a.json#/children/0/template",
+         "outside"},
         {"invalid JSON", {{"a.json", R"({"name": "A",})"}}, "a.json#", "byte 14"},
-        {"template including itself", {{"a.json", R"({"children": [{"template": "a"}]})"}},
-         "a.json#/children/0/template", "itself"},
+        {"template including itself",
+         {{"a.json", R"({"children": [{"template": "a"}]})"}},
+         "a.json#/children/0/template",
+         "itself"},
         {"templates including each other",
-         {{"a.json", R"({"children": [{"template": "b"}]})"}, {"b.json", R"({"children": [{"template": "a"}]})"}},
-         "b.json#/children/0/template", "itself"},
+         {{"a.json", R"({"children": [{"template": "b"}]})"},
+          {"b.json", R"({"children": [{"template": "a"}]})"}},
+         "b.json#/children/0/template",
+         "itself"},
         {"override of a missing field",
          {{"house.json", house},
           {"a.json", R"({"children": [{"template": "house", "set": {"Door": {"CtTarget": {"nope": 1}}}}]})"}},
-         "a.json#/children/0/set/Door/CtTarget/nope", "nope"},
+         "a.json#/children/0/set/Door/CtTarget/nope",
+         "nope"},
         {"override of a missing component",
          {{"house.json", house},
           {"a.json", R"({"children": [{"template": "house", "set": {"Door": {"CtHooks": {}}}}]})"}},
-         "a.json#/children/0/set/Door/CtHooks", "no component"},
+         "a.json#/children/0/set/Door/CtHooks",
+         "no component"},
         {"override of a missing object",
          {{"house.json", house},
           {"a.json", R"({"children": [{"template": "house", "set": {"Door/Knob": {"CtTarget": {}}}}]})"}},
-         "a.json#/children/0/set/Door~1Knob", "Door/Knob"},
+         "a.json#/children/0/set/Door~1Knob",
+         "Door/Knob"},
         {"unknown node key", {{"a.json", R"({"childs": []})"}}, "a.json#/childs", "childs"},
-        {"unknown generator", {{"a.json", R"({"children": [{"generator": "nope"}]})"}},
-         "a.json#/children/0/generator", "nope"},
-        {"bad generator parameter", {{"a.json", R"({"children": [{"generator": "grid", "count": [2, "x"], "child": {}}]})"}},
-         "a.json#/children/0/count", "count"},
+        {"unknown generator",
+         {{"a.json", R"({"children": [{"generator": "nope"}]})"}},
+         "a.json#/children/0/generator",
+         "nope"},
+        {"bad generator parameter",
+         {{"a.json", R"({"children": [{"generator": "grid", "count": [2, "x"], "child": {}}]})"}},
+         "a.json#/children/0/count",
+         "count"},
         {"error inside a generated node",
-         {{"a.json", R"({"children": [{"generator": "grid", "count": [3], "child": {"components": [{"type": "CtNope"}]}}]})"}},
-         "a.json#/children/0/child/components/0/type", "CtNope"},
+         {{"a.json",
+           R"({"children": [{"generator": "grid", "count": [3], "child": {"components": [{"type": "CtNope"}]}}]})"}},
+         "a.json#/children/0/child/components/0/type",
+         "CtNope"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const ErrorCase& c = cases[i];
         fs::path root = Root("case" + std::to_string(i), c.files);
-        if (std::string(c.what) == "symlink out of the root") fs::create_symlink(temp_ / "outside.json", root / "link.json");
+        if (std::string(c.what) == "symlink out of the root")
+            fs::create_symlink(temp_ / "outside.json", root / "link.json");
         std::vector<ContentError> errors = CheckContent(root);
         bool found = false;
         for (const ContentError& e : errors) {
             std::string text = e.ToString();
-            found = found || (text.starts_with(std::string(c.where) + ": ") && text.find(c.word) != std::string::npos);
+            found = found ||
+                    (text.starts_with(std::string(c.where) + ": ") && text.find(c.word) != std::string::npos);
         }
         std::string listed;
         for (const ContentError& e : errors) listed += "\n  " + e.ToString();

@@ -2,13 +2,13 @@
 
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
-#include "support/ScreenSize.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
+#include "support/ScreenSize.h"
 
 using namespace wy;
 using wy::test::ScreenSize;

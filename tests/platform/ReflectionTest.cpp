@@ -31,7 +31,9 @@ struct wy::FieldTraits<RtRange> {
         out = {lo, hi};
         return true;
     }
-    static json Write(const RtRange& r) { return std::to_string(int(r.lo)) + ":" + std::to_string(int(r.hi)); }
+    static json Write(const RtRange& r) {
+        return std::to_string(int(r.lo)) + ":" + std::to_string(int(r.hi));
+    }
 };
 
 namespace {
@@ -65,14 +67,16 @@ public:
     RtRange range;
     int disables = 0;
     void OnDisable() override { ++disables; }
-    WY_COMPONENT(RtProbe, 0, hp, speed, mood, at, facing, tint, buddy, anchor, base, list, prefab, icon, range)
+    WY_COMPONENT(RtProbe, 0, hp, speed, mood, at, facing, tint, buddy, anchor, base, list, prefab, icon,
+                 range)
 };
 
 class RtWide : public Component {
-    int f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21, f22, f23,
-        f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37, f38, f39, f40;
-    WY_COMPONENT(RtWide, 0, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19,
-                 f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37, f38, f39, f40)
+    int f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21,
+        f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37, f38, f39, f40;
+    WY_COMPONENT(RtWide, 0, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
+                 f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35,
+                 f36, f37, f38, f39, f40)
 };
 
 class RtEmpty : public Component {
@@ -89,9 +93,9 @@ TEST(ReflectionTest, RegistryDescribesEachTypeByNameAndDynamicType) {
     const TypeInfo* probe = TypeRegistry::Find("RtProbe");
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->type(), std::type_index(typeid(RtProbe)));
-    EXPECT_EQ(FieldNames(*probe), (std::vector<std::string>{"hp", "speed", "mood", "at", "facing", "tint", "buddy",
-                                                            "anchor", "base", "list", "prefab", "icon", "range",
-                                                            "enabled"}));
+    EXPECT_EQ(FieldNames(*probe),
+              (std::vector<std::string>{"hp", "speed", "mood", "at", "facing", "tint", "buddy", "anchor",
+                                        "base", "list", "prefab", "icon", "range", "enabled"}));
     std::unique_ptr<Component> made = probe->Create();
     ASSERT_NE(dynamic_cast<RtProbe*>(made.get()), nullptr);
     EXPECT_EQ(TypeRegistry::Of(*made), probe);
@@ -110,17 +114,28 @@ TEST(ReflectionTest, RegistryDescribesEachTypeByNameAndDynamicType) {
     EXPECT_EQ(wide[40], "f40");
 
     auto all = TypeRegistry::All();
-    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto* a, auto* b) { return a->name() < b->name(); }));
+    EXPECT_TRUE(
+        std::is_sorted(all.begin(), all.end(), [](auto* a, auto* b) { return a->name() < b->name(); }));
     EXPECT_NE(std::find(all.begin(), all.end(), probe), all.end());
 }
 
 TEST(ReflectionTest, KindsNameTheFieldTypes) {
     const TypeInfo& probe = *TypeRegistry::Find("RtProbe");
     const std::vector<std::pair<const char*, const char*>> kinds = {
-        {"hp", "int"},         {"speed", "float"},        {"mood", "RtMood"},          {"at", "Vec3"},
-        {"facing", "Quat"},    {"tint", "Color"},         {"buddy", "Ref<GameObject>"}, {"anchor", "Ref<Transform>"},
-        {"base", "Ref<RtBase>"}, {"list", "vector<int>"}, {"prefab", "TemplateRef"},   {"icon", "AssetName"},
-        {"range", "Range"},    {"enabled", "bool"},
+        {"hp", "int"},
+        {"speed", "float"},
+        {"mood", "RtMood"},
+        {"at", "Vec3"},
+        {"facing", "Quat"},
+        {"tint", "Color"},
+        {"buddy", "Ref<GameObject>"},
+        {"anchor", "Ref<Transform>"},
+        {"base", "Ref<RtBase>"},
+        {"list", "vector<int>"},
+        {"prefab", "TemplateRef"},
+        {"icon", "AssetName"},
+        {"range", "Range"},
+        {"enabled", "bool"},
     };
     for (auto& [field, kind] : kinds) EXPECT_EQ(probe.FindField(field)->kind(), kind) << field;
 }
@@ -233,7 +248,8 @@ TEST_F(ReflectionSceneTest, EnabledIsAFieldOfEveryType) {
     EXPECT_EQ(probe->disables, 1);  // through SetEnabled, so the hook runs
     EXPECT_EQ(Get("enabled"), false);
     // Another type's field is refused, not misread.
-    EXPECT_FALSE(TypeRegistry::Find("RtDerived")->FindField("extra")->Set(*probe, 1, ResolveContext(), nullptr));
+    EXPECT_FALSE(
+        TypeRegistry::Find("RtDerived")->FindField("extra")->Set(*probe, 1, ResolveContext(), nullptr));
     EXPECT_EQ(TypeRegistry::Find("RtDerived")->FindField("extra")->Get(*probe), nullptr);
 }
 

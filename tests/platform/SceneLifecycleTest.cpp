@@ -113,8 +113,8 @@ TEST_F(CallLog, HooksRoutinesDelayedCallsAndTweensFollowTheFrameOrder) {
 
     scene.RunFrame(dt);
     EXPECT_EQ(Take(), (V{"D.Start", "B.FixedUpdate", "A.FixedUpdate", "D.FixedUpdate", "B.Update", "C.Awake",
-                         "C.OnEnable", "A.Update", "D.Update", "A.routine1", "A.Delayed", "A.tweenDone", "B.LateUpdate",
-                         "A.LateUpdate", "D.LateUpdate", "D.OnDisable", "D.OnDestroy"}));
+                         "C.OnEnable", "A.Update", "D.Update", "A.routine1", "A.Delayed", "A.tweenDone",
+                         "B.LateUpdate", "A.LateUpdate", "D.LateUpdate", "D.OnDisable", "D.OnDestroy"}));
     EXPECT_FALSE(d);
 
     scene.RunFrame(dt);
@@ -122,8 +122,9 @@ TEST_F(CallLog, HooksRoutinesDelayedCallsAndTweensFollowTheFrameOrder) {
                          "C.Update", "B.LateUpdate", "A.LateUpdate", "C.LateUpdate"}));
 
     scene.RunFrame(dt);  // the routine's 0.04 s are up; its end-of-frame wait comes after LateUpdate
-    EXPECT_EQ(Take(), (V{"B.FixedUpdate", "A.FixedUpdate", "C.FixedUpdate", "B.Update", "A.Update", "C.Update",
-                         "A.routine2", "B.LateUpdate", "A.LateUpdate", "C.LateUpdate", "A.routine3"}));
+    EXPECT_EQ(Take(),
+              (V{"B.FixedUpdate", "A.FixedUpdate", "C.FixedUpdate", "B.Update", "A.Update", "C.Update",
+                 "A.routine2", "B.LateUpdate", "A.LateUpdate", "C.LateUpdate", "A.routine3"}));
 
     scene.RunFrame(dt);  // deactivating A stops its routine: no tick
     EXPECT_EQ(Take(), (V{"B.FixedUpdate", "A.FixedUpdate", "C.FixedUpdate", "B.Update", "A.OnDisable",
@@ -147,8 +148,8 @@ TEST_F(CallLog, DestroyRunsChildrenFirstAndClearsEveryRef) {
     scene.Destroy(parent);
     EXPECT_TRUE(childRecorder) << "destruction waits for the end of the frame";
     scene.RunFrame(0.01f);
-    EXPECT_EQ(Take(), (V{"P.FixedUpdate", "K.FixedUpdate", "P.Update", "K.Update", "P.LateUpdate", "K.LateUpdate", "K.OnDisable", "K.OnDestroy",
-                         "P.OnDisable", "P.OnDestroy"}));
+    EXPECT_EQ(Take(), (V{"P.FixedUpdate", "K.FixedUpdate", "P.Update", "K.Update", "P.LateUpdate",
+                         "K.LateUpdate", "K.OnDisable", "K.OnDestroy", "P.OnDisable", "P.OnDestroy"}));
     EXPECT_FALSE(childRecorder);
     EXPECT_FALSE(childTransform);
     EXPECT_EQ(scene.objectCount(), 0u);
@@ -262,7 +263,8 @@ TEST(Routines, StopFromInsideAndSecondsCountFrameByFrame) {
     int64_t startFrame = Time::frameCount();
     w->StartRoutine(w->Wait());
     for (int i = 0; i < 70; ++i) scene.RunFrame(1.f / 60.f);
-    EXPECT_EQ(w->resumedAtFrame, startFrame + 60) << "sixty frames of 1/60 s make one second despite float sums";
+    EXPECT_EQ(w->resumedAtFrame, startFrame + 60)
+        << "sixty frames of 1/60 s make one second despite float sums";
 }
 
 TEST(SceneModel, TransformsKeepWorldPoseWhenReparentedAndFindByPathAndType) {

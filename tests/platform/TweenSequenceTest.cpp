@@ -33,14 +33,14 @@ TEST_F(TweenSequenceTest, PlacesTweensCallbacksAndIntervalsOnOneTimeline) {
     Transform *a = Make("a"), *b = Make("b"), *c = Make("c"), *d = Make("d"), *e = Make("e"), *f = Make("f");
     std::vector<float> calledAt;
     Sequence s = tween::Sequence()
-                     .Append(Rise(a, 1.f, 1.f))                       // 0 .. 1
-                     .Join(Rise(b, 1.f, 0.5f))                        // 0 .. 0.5
-                     .AppendInterval(0.5f)                            // 1 .. 1.5
-                     .Join(Rise(e, 1.f, 0.25f))                       // 1 .. 1.25, with the interval
+                     .Append(Rise(a, 1.f, 1.f))                         // 0 .. 1
+                     .Join(Rise(b, 1.f, 0.5f))                          // 0 .. 0.5
+                     .AppendInterval(0.5f)                              // 1 .. 1.5
+                     .Join(Rise(e, 1.f, 0.25f))                         // 1 .. 1.25, with the interval
                      .AppendCallback([&] { calledAt.push_back(now); })  // 1.5
-                     .Append(Rise(c, 1.f, 0.5f))                      // 1.5 .. 2
-                     .Insert(0.25f, Rise(d, 1.f, 0.25f))              // 0.25 .. 0.5
-                     .Append(Rise(f, 1.f, 0.25f).SetDelay(0.25f));    // 2.25 .. 2.5
+                     .Append(Rise(c, 1.f, 0.5f))                        // 1.5 .. 2
+                     .Insert(0.25f, Rise(d, 1.f, 0.25f))                // 0.25 .. 0.5
+                     .Append(Rise(f, 1.f, 0.25f).SetDelay(0.25f));      // 2.25 .. 2.5
     EXPECT_EQ(s.Duration(), 2.5f);
 
     struct Sample {

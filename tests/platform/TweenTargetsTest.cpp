@@ -95,9 +95,10 @@ TEST_F(TweenTargetsTest, ATweenDiesWithTheComponentThatOwnsItsTarget) {
     auto* renderer = ui->AddComponent<FakeRenderer>();
     auto* group = ui->AddComponent<FakeGroup>();
     int completed = 0;
-    Tween tint = tween::ColorTo(renderer, &renderer->material, Color{0.f, 0.f, 0.f, 0.f}, 1.f).OnComplete([&] {
-        ++completed;
-    });
+    Tween tint =
+        tween::ColorTo(renderer, &renderer->material, Color{0.f, 0.f, 0.f, 0.f}, 1.f).OnComplete([&] {
+            ++completed;
+        });
     Tween fade = tween::Fade(group, 0.f, 1.f).SetLoops(-1, LoopType::Yoyo);
     Run(0.5f);
     scene.Destroy(renderer);  // the components go; their object stays

@@ -29,7 +29,9 @@ protected:
     Scene scene;
 };
 
-float Yaw(const Transform* t) { return t->localEulerAngles().y; }
+float Yaw(const Transform* t) {
+    return t->localEulerAngles().y;
+}
 
 void ExpectRotation(const Quat& actual, const Vec3& eulerDegrees) {
     EXPECT_LT(math::Angle(actual, math::Euler(eulerDegrees)), 0.01f)
@@ -45,9 +47,9 @@ TEST(TweenEase, KnownPoints) {
         float at25, at50;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.25f, 0.5f},           {Ease::OutQuad, 0.4375f, 0.75f},
-        {Ease::InCubic, 0.015625f, 0.125f},    {Ease::InOutCubic, 0.0625f, 0.5f},
-        {Ease::InOutSine, 0.1464466f, 0.5f},   {Ease::OutBack, 0.8174097f, 1.0876975f},
+        {Ease::Linear, 0.25f, 0.5f},         {Ease::OutQuad, 0.4375f, 0.75f},
+        {Ease::InCubic, 0.015625f, 0.125f},  {Ease::InOutCubic, 0.0625f, 0.5f},
+        {Ease::InOutSine, 0.1464466f, 0.5f}, {Ease::OutBack, 0.8174097f, 1.0876975f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.ease));
@@ -139,7 +141,13 @@ TEST_F(TweenTest, ScaleAndToReachTheirEnds) {
     Color tint{1.f, 1.f, 1.f, 1.f};
     int reads = 0;
     tween::Scale(t, 3.f, 0.5f);
-    tween::To([&] { ++reads; return volume; }, [&](float v) { volume = v; }, 0.8f, 0.5f).SetEase(Ease::Linear);
+    tween::To(
+        [&] {
+            ++reads;
+            return volume;
+        },
+        [&](float v) { volume = v; }, 0.8f, 0.5f)
+        .SetEase(Ease::Linear);
     tween::To([&] { return offset; }, [&](const Vec3& v) { offset = v; }, Vec3(0.f, 2.f, 4.f), 0.5f);
     tween::To([&] { return tint; }, [&](const Color& c) { tint = c; }, Color{0.f, 0.5f, 1.f, 0.f}, 0.5f);
     scene.RunFrame(0.25f);
@@ -418,7 +426,8 @@ TEST(TweenCallbacks, ACallbackMayStartOneTweenAndKillAnother) {
         int victimCompleted = 0;
         Tween victim, follower, killer;
         auto makeVictim = [&] {
-            victim = tween::LocalMoveY(b, 1.f, 1.f).SetEase(Ease::Linear).OnComplete([&] { ++victimCompleted; });
+            victim =
+                tween::LocalMoveY(b, 1.f, 1.f).SetEase(Ease::Linear).OnComplete([&] { ++victimCompleted; });
         };
         if (victimFirst) makeVictim();
         killer = tween::LocalMoveY(a, 1.f, 0.5f).OnComplete([&] {
@@ -458,11 +467,14 @@ TEST_F(TweenTest, ATweenMayKillOrRestartItselfFromItsCallbacks) {
     float volume = 0.f;
     int sets = 0;
     Tween capped;
-    capped = tween::To([] { return 0.f; }, [&](float v) {
-                 volume = v;
-                 if (v > 0.5f) capped.Kill();  // the setter that runs must survive its own tween
-                 ++sets;
-             }, 1.f, 1.f).SetEase(Ease::Linear);
+    capped = tween::To([] { return 0.f; },
+                       [&](float v) {
+                           volume = v;
+                           if (v > 0.5f) capped.Kill();  // the setter that runs must survive its own tween
+                           ++sets;
+                       },
+                       1.f, 1.f)
+                 .SetEase(Ease::Linear);
     Run(2.f);
     EXPECT_EQ(updates, 2);
     EXPECT_FLOAT_EQ(volume, 0.75f);

@@ -2,9 +2,9 @@
 
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
-#include "support/ScreenSize.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "support/ScreenSize.h"
 
 using namespace wy;
 using wy::test::ScreenSize;

@@ -15,7 +15,9 @@ TestWorld::TestWorld(const std::filesystem::path& contentRoot) {
     Open();
 }
 
-TestWorld::~TestWorld() { Close(); }
+TestWorld::~TestWorld() {
+    Close();
+}
 
 void TestWorld::Open() {
     Input::Reset();
@@ -48,17 +50,29 @@ void TestWorld::Step(int frames) {
     for (int i = 0; i < frames; ++i) scene_->RunFrame(kFrame);
 }
 
-void TestWorld::StepSeconds(float seconds) { Step(int(std::ceil(seconds / kFrame - 1e-4f))); }
+void TestWorld::StepSeconds(float seconds) {
+    Step(int(std::ceil(seconds / kFrame - 1e-4f)));
+}
 
-void TestWorld::PointerDown(Vec2 screen) { Input::InjectPointerDown(screen); }
-void TestWorld::PointerMove(Vec2 screen) { Input::InjectPointerMove(screen); }
+void TestWorld::PointerDown(Vec2 screen) {
+    Input::InjectPointerDown(screen);
+}
+void TestWorld::PointerMove(Vec2 screen) {
+    Input::InjectPointerMove(screen);
+}
 void TestWorld::PointerUp() {
     Input::InjectPointerUp();
     joystick_->Forget();
 }
-void TestWorld::Joystick(float x, float y) { joystick_->Drag(x, y); }
-void TestWorld::ReleaseJoystick() { joystick_->Release(); }
-void TestWorld::SetKey(Key key, bool down) { Input::InjectKey(key, down); }
+void TestWorld::Joystick(float x, float y) {
+    joystick_->Drag(x, y);
+}
+void TestWorld::ReleaseJoystick() {
+    joystick_->Release();
+}
+void TestWorld::SetKey(Key key, bool down) {
+    Input::InjectKey(key, down);
+}
 
 bool TestWorld::Press(std::string_view buttonPath, std::string* error) {
     return PressButtonAt(*scene_, buttonPath, error);
