@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../items/ItemsWorld.h"
 #include "game/base/BuildArea.h"
 #include "game/services/AdManager.h"
+#include "items/ItemsWorld.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Journal.h"
 

@@ -3,13 +3,13 @@
 #include <set>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "game/core/ArrayPrefs.h"
 #include "game/core/PlayerPrefKeys.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "support/StoreFaults.h"
 
 namespace game {
 namespace {
@@ -138,16 +138,7 @@ TEST_F(ArrayPrefsTest, CorruptBooleanArraysReadSafely) {
 
 TEST_F(ArrayPrefsTest, RefusedStoreMakesSettersReturnFalseAndKeepsTheOldValue) {
     ASSERT_TRUE(ArrayPrefs::SetBoolArray("flags", {true}));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(prefs_.File().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(
-            db,
-            "CREATE TRIGGER refuse BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-            "CREATE TRIGGER refuse_new BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-            nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
+    wy::test::RefuseStoreWrites(prefs_.File());
 
     wy::LogCapture log;
     EXPECT_FALSE(ArrayPrefs::SetBoolArray("flags", {false, false}));

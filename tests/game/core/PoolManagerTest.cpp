@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../items/ItemsWorld.h"
 #include "game/core/PoolManager.h"
 #include "game/items/Collectible.h"
+#include "items/ItemsWorld.h"
 
 namespace game {
 namespace {

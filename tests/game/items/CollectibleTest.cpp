@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ItemsWorld.h"
 #include "game/items/Collectible.h"
+#include "items/ItemsWorld.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ItemsWorld.h"
 #include "game/items/ObjectCollector.h"
 #include "game/items/Spender.h"
 #include "game/items/StackControl.h"
+#include "items/ItemsWorld.h"
 #include "platform/prefs/Prefs.h"
 
 namespace game {
