@@ -6,6 +6,7 @@
 
 #include "app/Screenshot.h"
 #include "platform/content/Reflection.h"
+#include "platform/core/FromChars.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
@@ -28,7 +29,7 @@ json Ok() {
 
 std::optional<double> ParseNumber(const std::string& text) {
     double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    auto [end, ec] = wy::FromChars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }

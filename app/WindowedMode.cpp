@@ -3,17 +3,52 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/PageHooks.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Time.h"
+#include "platform/host/Host.h"
 #include "platform/render/AdOverlay.h"
 #include "platform/render/gl/Renderer.h"
 #include "platform/window/Window.h"
 
 namespace wy::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Everything the windowed game holds, on the heap: in a browser the frames run after RunWindowed has
+// returned. Members go in reverse order, as locals would.
+struct WindowedGame {
+    explicit WindowedGame(const Options& o) : options(o) {}
+    Options options;
+    std::unique_ptr<Window> window;
+    GameSession session;
+    render::Renderer renderer;
+    AudioDevice audio;
+    render::AdInputFilter ads;
+    std::unique_ptr<Autoplay> bot;
+    Clock::time_point last;
+    long frames = 0;
+
+    bool Frame() {
+        if (!window->PollEvents()) return false;
+        auto start = Clock::now();
+        float dt = std::min(std::chrono::duration<float>(start - last).count(), 1.f / 3.f);
+        last = start;
+        if (bot) bot->BeforeFrame();
+        session.scene().RunFrame(dt);
+        audio.Sync(session.scene());
+        window->SwapBuffers();
+        ++frames;
+        return !((options.frames && frames >= *options.frames) ||
+                 (options.seconds && Time::time() >= *options.seconds));
+    }
+};
+
+}  // namespace
 
 int RunWindowed(const Options& options, const std::string& exe) {
     WindowSettings settings;
@@ -21,61 +56,43 @@ int RunWindowed(const Options& options, const std::string& exe) {
     settings.height = options.windowHeight;
     settings.fullscreen = options.fullscreen;
     std::string error;
-    auto window = Window::Open(settings, error);
-    if (!window) {
+    auto game = std::make_shared<WindowedGame>(options);
+    game->window = Window::Open(settings, error);
+    if (!game->window) {
         std::cerr << "wreckyard: cannot open the game window (" << error
                   << "); run with --headless to play without one\n";
         return 1;
     }
     Application::isHeadless = false;
-    GameSession session;
-    if (!session.Open(options, exe)) return session.exitCode();
-    window->UpdateScreen();
-    render::Renderer renderer;
-    if (!renderer.Init(error)) {
+    if (!game->session.Open(options, exe)) return game->session.exitCode();
+    game->window->UpdateScreen();
+    if (!game->renderer.Init(error)) {
         std::cerr << "wreckyard: the renderer cannot start (" << error
                   << "); run with --headless to play without it\n";
         return 1;
     }
 
     // Silent, with one log line, where there is no audio device.
-    AudioDevice audio;
-    audio.Open();
+    game->audio.Open();
 
-    render::AdInputFilter ads;
-    window->SetEventSink([&](const InputEvent& e) {
-        if (!ads.Take(e)) Input::Push(e);
+    WindowedGame* g = game.get();
+    g->window->SetEventSink([g](const InputEvent& e) {
+        if (!g->ads.Take(e)) Input::Push(e);
     });
 
-    Scene& scene = session.scene();
+    Scene& scene = g->session.scene();
+    ExposeToPage(g->session);
     // With --autoplay the bot plays in the window, its thumb beside the player's.
-    std::unique_ptr<Autoplay> bot;
     if (options.autoplay)
-        bot = std::make_unique<Autoplay>(scene,
-                                         [](const std::string& line) { std::cout << line << std::endl; });
-    scene.SetRenderHook([&] { renderer.Render(scene, window->pixelWidth(), window->pixelHeight()); });
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    long frames = 0;
-    while (window->PollEvents()) {
-        auto start = Clock::now();
-        float dt = std::min(std::chrono::duration<float>(start - last).count(), 1.f / 3.f);
-        last = start;
-        if (bot) bot->BeforeFrame();
-        scene.RunFrame(dt);
-        audio.Sync(scene);
-        window->SwapBuffers();
-        ++frames;
-        if ((options.frames && frames >= *options.frames) ||
-            (options.seconds && Time::time() >= *options.seconds))
-            break;
-        int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
-        auto next =
-            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-        std::this_thread::sleep_until(next);
-    }
+        g->bot = std::make_unique<Autoplay>(scene,
+                                            [](const std::string& line) { std::cout << line << std::endl; });
+    scene.SetRenderHook(
+        [g] { g->renderer.Render(g->session.scene(), g->window->pixelWidth(), g->window->pixelHeight()); });
+    g->last = Clock::now();
+    // Natively this returns when the window closes; in a browser the page keeps calling the frame.
+    host::RunFrameLoop([game] { return game->Frame(); });
     scene.SetRenderHook(nullptr);
-    audio.Close();
+    game->audio.Close();
     Application::isHeadless = true;
     return 0;
 }

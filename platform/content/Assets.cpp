@@ -7,6 +7,7 @@
 #include "platform/content/Loader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/host/Host.h"
 
 namespace wy {
 namespace {
@@ -112,8 +113,9 @@ std::shared_ptr<const Template> Assets::Load(std::string_view path, std::vector<
 std::shared_ptr<LoadRequest> Assets::LoadAsync(std::string_view path) {
     auto request = std::make_shared<LoadRequest>(std::string(path));
     // Headless runs step at a fixed rate with no real time passing, so a worker would finish after
-    // however many frames the machine allows; parsing at once keeps every run the same.
-    if (Application::isHeadless) {
+    // however many frames the machine allows; parsing at once keeps every run the same. Without
+    // threads there is no worker to hand it to.
+    if (Application::isHeadless || !host::kHasThreads) {
         std::vector<ContentError> errors;
         auto asset = State().loader()->Load(request->path(), errors);
         request->Complete(std::move(asset), std::move(errors));

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "platform/core/Log.h"
+#include "platform/host/Host.h"
 
 namespace wy {
 namespace {
@@ -288,6 +289,8 @@ void PrefsStore::StartCheckpointer() {
     }
     stop_ = false;
     pendingWrites_ = 0;
+    // Without threads the writes themselves checkpoint, as seldom as the thread would.
+    if (!host::kHasThreads) return;
     checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
@@ -309,19 +312,30 @@ void PrefsStore::CheckpointLoop() {
         if (stop_) return;
         pendingWrites_.exchange(0);
         lock.unlock();
-        // Passive: copies what it can without waiting for, or blocking, the main connection.
-        int rc =
-            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_BUSY) {
-            Log::ErrorOnce("prefs.checkpoint", "Preferences file " + file_.string() +
-                                                   ": checkpoint failed: " + Message(checkpointDb_, rc));
-        }
-        checkpoints_.fetch_add(1);
+        Checkpoint();
         lock.lock();
     }
 }
 
+void PrefsStore::Checkpoint() {
+    // Passive: copies what it can without waiting for, or blocking, the main connection.
+    int rc = sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_BUSY) {
+        Log::ErrorOnce("prefs.checkpoint", "Preferences file " + file_.string() +
+                                               ": checkpoint failed: " + Message(checkpointDb_, rc));
+    }
+    checkpoints_.fetch_add(1);
+}
+
 void PrefsStore::NoteWrite() {
+    host::SavesWritten();
+    if (!host::kHasThreads) {
+        if (checkpointDb_ && pendingWrites_.fetch_add(1) + 1 >= options_.checkpointAfterWrites) {
+            pendingWrites_.exchange(0);
+            Checkpoint();
+        }
+        return;
+    }
     if (!checkpointer_.joinable()) return;
     if (pendingWrites_.fetch_add(1) + 1 == options_.checkpointAfterWrites) {
         // Taking the lock orders this wake-up after the thread's check, so it cannot be missed.

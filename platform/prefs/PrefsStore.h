@@ -59,7 +59,7 @@ public:
     size_t Size() const { return values_.size(); }
     bool IsPersistent() const { return db_ != nullptr; }
     const std::filesystem::path& File() const { return file_; }
-    // Checkpoints the background thread has run so far.
+    // Checkpoints run so far (by the background thread, or inline where there are no threads).
     uint64_t CheckpointCount() const { return checkpoints_.load(); }
 
 private:
@@ -71,6 +71,7 @@ private:
     void StartCheckpointer();
     void StopCheckpointer();
     void CheckpointLoop();
+    void Checkpoint();  // on the checkpoint thread, or inline where there are no threads
     void NoteWrite();
     template <class T>
     bool Write(const std::string& key, const T& value);

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/core/FromChars.h"
+
 namespace wy::render {
 namespace {
 
@@ -133,7 +135,7 @@ void Sphere(MeshGeometry& m) {
 }
 
 bool ParseFloat(std::string_view token, float& out) {
-    auto [p, ec] = std::from_chars(token.data(), token.data() + token.size(), out);
+    auto [p, ec] = wy::FromChars(token.data(), token.data() + token.size(), out);
     return ec == std::errc() && p == token.data() + token.size();
 }
 

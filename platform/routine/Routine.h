@@ -1,8 +1,8 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include "platform/routine/Coroutine.h"
 
 namespace wy {
 

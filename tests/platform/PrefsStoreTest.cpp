@@ -17,6 +17,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SaveDirectory.h"
+#include "platform/host/Host.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
 
@@ -380,6 +381,8 @@ CrashWrite WriteFor(int32_t i) {
 }
 
 TEST_F(PrefsStoreTest, AcknowledgedWritesSurviveTheProcessBeingKilled) {
+    if (!wy::host::kHasProcesses)
+        GTEST_SKIP() << "kills a writer started with fork(), which this build has not";
     constexpr int kRounds = 24;
     constexpr int32_t kRoundStride = 1 << 20;
     std::mt19937 rng(20261223);

@@ -1,0 +1,7 @@
+#include "app/PageHooks.h"
+
+namespace wy::app {
+
+void ExposeToPage(GameSession&) {}
+
+}  // namespace wy::app
