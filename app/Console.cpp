@@ -1,5 +1,7 @@
 #include "app/Console.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -459,7 +461,10 @@ json Console::Events(const Args& a) {
 
 int RunConsole(GameSession& session, std::istream& in, std::ostream& out) {
     Console console(session);
-    ConsoleInput input(in);
+    // Commands redirected from a file all run; the end of a live pipe or terminal stops a long one.
+    struct stat status {};
+    bool fromFile = &in == &std::cin && ::fstat(0, &status) == 0 && S_ISREG(status.st_mode);
+    ConsoleInput input(in, !fromFile);
     console.SetInterrupt([&input] { return input.QuitWaiting(); });
     ConsoleInput::Line line;
     while (!console.quitRequested() && input.Next(line)) {

@@ -1,12 +1,11 @@
 #include "app/ConsoleInput.h"
 
-#include <istream>
-
 #include "app/ConsoleLine.h"
 
 namespace wy::app {
 
-ConsoleInput::ConsoleInput(std::istream& in) : reader_([this, &in] { Read(in); }) {}
+ConsoleInput::ConsoleInput(std::istream& in, bool endInterrupts)
+    : endInterrupts_(endInterrupts), reader_([this, &in] { Read(in); }) {}
 
 ConsoleInput::~ConsoleInput() {
     // The reader stops by itself at a quit or the end of input, which is all the console ends on.
@@ -18,29 +17,32 @@ bool ConsoleInput::IsQuit(const std::string& line) {
     return words.size() == 1 && words[0] == "quit";
 }
 
+bool ConsoleInput::ReadLine(std::streambuf* input, Line& line) {
+    line = {};
+    int c = EOF;
+    bool any = false;
+    while (input && (c = input->sbumpc()) != EOF && c != '\n') {
+        any = true;
+        if (line.text.size() < kMaxLineBytes)
+            line.text += char(c);
+        else
+            line.tooLong = true;
+    }
+    if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+    return any || c == '\n';
+}
+
 void ConsoleInput::Read(std::istream& in) {
-    std::streambuf* buffer = in.rdbuf();
-    bool quit = false;
-    while (!quit) {
-        Line line;
-        int c = EOF;
-        bool any = false;
-        while ((c = buffer ? buffer->sbumpc() : EOF) != EOF && c != '\n') {
-            any = true;
-            if (line.text.size() < kMaxLineBytes)
-                line.text += char(c);
-            else
-                line.tooLong = true;
-        }
-        if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
-        bool blank = line.text.find_first_not_of(" \t\r") == std::string::npos && !line.tooLong;
-        if (any && !blank) {
-            quit = !line.tooLong && IsQuit(line.text);
+    Line line;
+    while (ReadLine(in.rdbuf(), line)) {
+        if (line.text.find_first_not_of(" \t") == std::string::npos && !line.tooLong) continue;
+        bool quit = !line.tooLong && IsQuit(line.text);
+        {
             std::lock_guard lock(mutex_);
             lines_.push_back(std::move(line));
         }
-        if (c == EOF) break;
         ready_.notify_one();
+        if (quit) break;
     }
     std::lock_guard lock(mutex_);
     ended_ = true;
@@ -58,7 +60,7 @@ bool ConsoleInput::Next(Line& line) {
 
 bool ConsoleInput::QuitWaiting() const {
     std::lock_guard lock(mutex_);
-    if (lines_.empty()) return ended_;
+    if (lines_.empty()) return ended_ && endInterrupts_;
     return !lines_.front().tooLong && IsQuit(lines_.front().text);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <deque>
-#include <iosfwd>
+#include <istream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +18,9 @@ public:
         bool tooLong = false;
     };
 
-    explicit ConsoleInput(std::istream& in);
+    // `endInterrupts`: whether the end of input stops a running command. Not for a file of commands,
+    // whose end is there from the start.
+    explicit ConsoleInput(std::istream& in, bool endInterrupts = true);
     ~ConsoleInput();
     ConsoleInput(const ConsoleInput&) = delete;
     ConsoleInput& operator=(const ConsoleInput&) = delete;
@@ -29,6 +31,8 @@ public:
     bool QuitWaiting() const;
 
     static bool IsQuit(const std::string& line);
+    // Reads one line, cut at kMaxLineBytes (the rest of it skipped); false at the end with nothing read.
+    static bool ReadLine(std::streambuf* input, Line& line);
 
 private:
     void Read(std::istream& in);
@@ -37,6 +41,7 @@ private:
     std::condition_variable ready_;
     std::deque<Line> lines_;
     bool ended_ = false;
+    bool endInterrupts_;
     std::thread reader_;
 };
 

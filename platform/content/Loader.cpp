@@ -454,10 +454,12 @@ std::shared_ptr<const Template> Loader::LoadIn(Session& session, const std::stri
     std::string message;
     if (!LocateContentFile(root_, path, location, message)) return fail("", message);
     std::ifstream in(location, std::ios::binary);
-    std::string text(kMaxFileBytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad() || (!in && !in.eof())) return fail("", "cannot be read");
-    text.resize(size_t(in.gcount()));
+    // In pieces, so a small file costs little and a huge one is refused once past the limit.
+    std::string text;
+    char piece[16 * 1024];
+    while (text.size() <= kMaxFileBytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, size_t(in.gcount()));
+    if (in.bad()) return fail("", "cannot be read");
     if (text.size() > kMaxFileBytes)
         return fail("",
                     "is larger than " + std::to_string(kMaxFileBytes) + " bytes (the most a file may hold)");

@@ -9,6 +9,7 @@
 
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
 
 namespace fs = std::filesystem;
@@ -40,11 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Assets::ClearCache();
     std::vector<ContentError> errors;
     if (auto a = Assets::Load("a", &errors)) {
-        Scene scene;
+        // One scene for every input, as the game keeps one: making a physics world each time is slow.
+        static Scene* scene = [] {
+            Application::isHeadless = true;
+            return new Scene();
+        }();
         if (a->isScene())
-            Assets::LoadScene(scene, "a", &errors);
+            Assets::LoadScene(*scene, "a", &errors);
         else
-            scene.Instantiate(*a);
+            scene->Instantiate(*a);
+        scene->RunFrame(1.f / 60.f);
+        for (GameObject* root : scene->roots()) scene->Destroy(root);
+        scene->RunFrame(1.f / 60.f);
     }
     return 0;
 }
