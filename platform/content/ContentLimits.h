@@ -14,7 +14,7 @@ inline constexpr int kMaxIncludeDepth = 32;               // templates placing t
 inline constexpr int kMaxGeneratorDepth = 16;             // generators making generators
 inline constexpr size_t kMaxGeneratedNodes = 4096;        // nodes one generator may make
 inline constexpr size_t kMaxGeneratedValues = 2'000'000;  // JSON values one generator may make
-inline constexpr size_t kMaxTemplateObjects = 50'000;     // objects one file builds, instances included
+inline constexpr size_t kMaxTemplateObjects = 20'000;     // objects one file builds, instances included
 inline constexpr float kMaxCoordinate = 1e6f;             // any position or scale component, in metres
 
 // The byte offset where `text` first nests deeper than `limit` brackets and braces (strings skipped),

@@ -491,7 +491,7 @@ TEST_F(ContentTest, EveryContentErrorNamesFilePointerAndProblem) {
                          }() +
                          "]}"}},
          "a.json#",
-         "more than 50000"},
+         "more than 20000"},
         {"generated cells beyond the limit",
          {{"a.json", R"({"children": [{"generator": "grid", "count": [100, 100], "child": {}}]})"}},
          "a.json#/children/0/count",
