@@ -15,13 +15,6 @@
 
 namespace game {
 
-// The base economy's receivers; their references are registered for content when their classes exist.
-class BaseBuildArea;
-class FactoryUpgradePoint;
-class ExchangeArea;
-class DrillUpgradePoint;
-class UpgradeCenterUpgradePoint;
-class StashArea;
 class CameraFollow;
 
 // The vehicle's carried stack: the items on it in order of arrival, the five material counts (saved at
@@ -48,13 +41,9 @@ private:
 
 public:
     wy::Ref<BuildArea> interactedBuildArea;
-    wy::Ref<BaseBuildArea> interactedBaseBuildArea;
-    wy::Ref<FactoryUpgradePoint> interactedFactoryUpgradePoint;
-    wy::Ref<ExchangeArea> interactedExchangeArea;
-    wy::Ref<DrillUpgradePoint> interactedDrillUpgradePoint;
-    wy::Ref<UpgradeCenterUpgradePoint> interactedUpgradeCenterUpgradePoint;
+    // The base economy's receivers (interactedBaseBuildArea, interactedStashArea, ...) join here, as
+    // registered fields, with their classes.
     wy::Ref<wy::Transform> spendingTarget;
-    wy::Ref<StashArea> interactedStashArea;
     wy::Ref<wy::Transform> goldSpawnPoint;
     int defaultStackCapacity = 0;
     int stackCapacityIncrease = 0;
