@@ -1,4 +1,5 @@
 #pragma once
+#include "game/core/ExecutionOrder.h"
 #include "game/core/PlayerConfig.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Ref.h"
@@ -34,7 +35,7 @@ public:
 private:
     void Initialize();
 
-    WY_COMPONENT_DECLARE(GameManager, -50)
+    WY_COMPONENT_DECLARE(GameManager, order::kGameManager)
 };
 
 }  // namespace game
