@@ -8,6 +8,7 @@
 #include "game/core/Sounds.h"
 #include "game/items/MaterialTable.h"
 #include "game/vehicle/CameraFollow.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
@@ -119,6 +120,16 @@ void StackControl::LoadMaterials() {
     UpdateInventoryTexts();
 }
 
+bool StackControl::CountsMatchCarriedItems() const {
+    for (CollectibleType kind : kCarriedMaterials) {
+        const auto carried =
+            std::count_if(collectedItems.begin(), collectedItems.end(),
+                          [kind](const wy::Ref<Collectible>& item) { return item && item->type == kind; });
+        if (carried != Count(kind)) return false;
+    }
+    return true;
+}
+
 void StackControl::CalculateLastIndex() {
     _currentStackIndex = 0;
     for (CollectibleType kind : kCarriedMaterials) _currentStackIndex += Count(kind);
@@ -146,6 +157,7 @@ void StackControl::CollectObject(Collectible* collectible) {
     collectedItems.emplace_back(collectible);
     SetCount(collectible->type, Count(collectible->type) + 1);
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
 }
 
@@ -161,6 +173,7 @@ void StackControl::CollectFromBuilding(Collectible* collectible) {
     collectedItems.emplace_back(collectible);
     SetCount(collectible->type, Count(collectible->type) + 1);
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
 }
 
@@ -204,6 +217,7 @@ void StackControl::SpendingMaterial() {
     for (CollectibleType kind : kSpendOrder)
         if (area->Needs(kind)) SpendMaterial(kind);
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
 }
 
@@ -271,6 +285,7 @@ void StackControl::StashOneBrick(const std::function<bool()>& hasRoom,
         }
     }
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
 }
 
@@ -287,6 +302,7 @@ void StackControl::ExchangeTopItem(const std::function<void()>& receiveCollectib
         }
     }
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
 }
 
 }  // namespace game

@@ -97,6 +97,8 @@ public:
 private:
     void LoadMaterials();
     void CalculateLastIndex();
+    // Each carried material's count equals the number of its items on the stack.
+    bool CountsMatchCarriedItems() const;
     void SortStack(int index);
     void SpendBrick();
     void SpendCement();
