@@ -492,6 +492,12 @@ TEST_F(ContentTest, EveryContentErrorNamesFilePointerAndProblem) {
                          "]}"}},
          "a.json#",
          "more than 20000"},
+        {"generators inside generators making too many objects",
+         {{"a.json", R"({"children": [{"generator": "grid", "count": [64], "child": {"children": [
+             {"generator": "grid", "count": [64], "child": {"children": [
+                 {"generator": "grid", "count": [64], "child": {}}]}}]}}]})"}},
+         "a.json#/children/0/child/children/0/child/children/0/child",
+         "more than 20000"},
         {"generated cells beyond the limit",
          {{"a.json", R"({"children": [{"generator": "grid", "count": [100, 100], "child": {}}]})"}},
          "a.json#/children/0/count",
