@@ -49,7 +49,7 @@ Node* WalkAbsolute(const Roots& roots, std::string_view path, NameOf nameOf, Chi
                    Opaque opaque) {
     std::vector<std::string_view> steps = PathSteps(path);
     if (steps.empty()) return nullptr;
-    std::span<const std::string_view> rest(steps.begin() + 1, steps.end());
+    std::span<const std::string_view> rest(steps.data() + 1, steps.size() - 1);
     for (Node* root : roots) {
         Node* found = nullptr;
         if (nameOf(root) == steps.front() &&
