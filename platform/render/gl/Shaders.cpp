@@ -123,7 +123,8 @@ void main() {
 }
 )";
 
-const char* const kSpriteFragment = R"(#version 300 es
+// Built three times, with IMAGE, TEXT or FLAT defined: one program per kind of sprite.
+const char* const kSpriteFragment = R"(
 precision highp float;
 uniform sampler2D uTexture;
 uniform vec4 uOutline;
@@ -132,12 +133,12 @@ in vec4 vColor;
 in float vMode;
 out vec4 oColor;
 void main() {
-    vec4 t = texture(uTexture, vUv);
-    if (vMode < 0.5) {
-        oColor = t * vColor;
-        return;
-    }
-    float d = t.a;  // the font's distances sit in the atlas's alpha
+#if defined(FLAT)
+    oColor = vColor;
+#elif defined(IMAGE)
+    oColor = texture(uTexture, vUv) * vColor;
+#else
+    float d = texture(uTexture, vUv).a;  // the font's distances sit in the atlas's alpha
     float w = max(fwidth(d) * 0.7, 1e-3);
     float fill = smoothstep(0.5 - w, 0.5 + w, d);
     if (vMode < 1.5) {
@@ -147,6 +148,7 @@ void main() {
     float edge = smoothstep(0.3 - w, 0.3 + w, d);
     float a = max(fill, edge * uOutline.a);
     oColor = vec4(mix(uOutline.rgb, vColor.rgb, fill / max(a, 1e-4)), vColor.a * a);
+#endif
 }
 )";
 

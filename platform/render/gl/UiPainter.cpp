@@ -91,7 +91,14 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
 UiPainter::~UiPainter() = default;
 
 bool UiPainter::Init(std::string& error) {
-    if (!program_.Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
+    const std::string fragment = shaders::kSpriteFragment;
+    const char* names[3] = {"IMAGE", "TEXT", "FLAT"};
+    for (int i = 0; i < 3; ++i) {
+        std::string source = std::string("#version 300 es\n#define ") + names[i] + "\n" + fragment;
+        if (!programs_[i].Build(std::string("sprite (") + names[i] + ")", shaders::kSpriteVertex,
+                                source.c_str(), error))
+            return false;
+    }
     batch_ = std::make_unique<SpriteBatch>();
     const FontAtlas& font = Font();
     if (font.loaded()) {
@@ -109,18 +116,23 @@ bool UiPainter::Init(std::string& error) {
 }
 
 void UiPainter::Begin(const Mat4& projection) {
-    program_.Use();
-    glUniformMatrix4fv(program_.Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform4f(program_.Uniform("uOutline"), 0.08f, 0.09f, 0.14f, 0.85f);
-    glUniform1i(program_.Uniform("uTexture"), 0);
+    projection_ = projection;
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void UiPainter::Use(SpriteKind kind) {
+    const ShaderProgram& p = programs_[int(kind)];
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection_));
+    if (kind == SpriteKind::Text) glUniform4f(p.Uniform("uOutline"), 0.08f, 0.09f, 0.14f, 0.85f);
+    if (kind != SpriteKind::Flat) glUniform1i(p.Uniform("uTexture"), 0);
 }
 
 int UiPainter::End() {
     // Sprites met for the first time while queueing joined the atlas: its mipmaps catch up first.
     resources_.atlas().Prepare();
-    int calls = batch_->Flush();
+    int calls = batch_->Flush([this](SpriteKind kind) { Use(kind); });
     glDisable(GL_BLEND);
     return calls;
 }
@@ -138,9 +150,10 @@ void UiPainter::Rect(const UIRect& r, const Texture* sprite, Color color) {
     Vec2 lo = r.min, hi = r.max();
     // A plain rectangle samples the middle of the white square.
     auto uv = [&](Vec2 unit) { return t.Uv(plain ? Vec2(0.5f) : unit); };
+    const float m = plain ? kFlatMode : 0.f;
     if (plain || t.border <= 0.f) {
-        batch_->Quad({Vec3(lo, 0), uv({0, 1}), c, 0}, {Vec3(hi.x, lo.y, 0), uv({1, 1}), c, 0},
-                     {Vec3(hi, 0), uv({1, 0}), c, 0}, {Vec3(lo.x, hi.y, 0), uv({0, 0}), c, 0});
+        batch_->Quad({Vec3(lo, 0), uv({0, 1}), c, m}, {Vec3(hi.x, lo.y, 0), uv({1, 1}), c, m},
+                     {Vec3(hi, 0), uv({1, 0}), c, m}, {Vec3(lo.x, hi.y, 0), uv({0, 0}), c, m});
         return;
     }
     // Nine slices: corners keep their shape, edges and middle stretch.
@@ -168,7 +181,8 @@ void UiPainter::Image(const UIRect& r, const Texture* sprite, Color color, const
     Vec4 c = V(color);
     auto vertex = [&](Vec2 p) {
         Vec2 t = (p - r.min) / r.size;
-        return SpriteVertex{Vec3(p, 0), texture.Uv(plain ? Vec2(0.5f) : Vec2(t.x, 1.f - t.y)), c, 0};
+        return SpriteVertex{Vec3(p, 0), texture.Uv(plain ? Vec2(0.5f) : Vec2(t.x, 1.f - t.y)), c,
+                            plain ? kFlatMode : 0.f};
     };
     FillOrigin origin = image.EffectiveFillOrigin();
     if (image.fillMethod != FillMethod::Radial360) {

@@ -34,6 +34,7 @@ public:
 
 private:
     void Begin(const Mat4& projection);
+    void Use(SpriteKind kind);
     // The texture a sprite draws from; `plain` when there is none and the rectangle is a flat colour.
     const Texture& Look(const Texture* sprite, bool& plain) const;
     int End();
@@ -49,7 +50,9 @@ private:
     void Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up);
 
     ResourceCache& resources_;
-    ShaderProgram program_;
+    // By SpriteKind: images, text, flat colours.
+    ShaderProgram programs_[3];
+    Mat4 projection_{1.f};
     std::unique_ptr<SpriteBatch> batch_;
     // Where the font lies in the sprite atlas, and the white square plain rectangles sample.
     Texture font_;
