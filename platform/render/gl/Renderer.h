@@ -16,6 +16,8 @@ struct RenderStats {
     int shadowDrawCalls = 0;  // of which in the shadow pass
     int instances = 0;        // mesh instances drawn in the camera pass
     int culled = 0;           // renderers outside the camera's view
+    int sprites = 0;          // particles and world-label glyphs drawn
+    int culledSprites = 0;    // particles and world labels outside the camera's view
 };
 
 // Draws a scene with the current OpenGL ES 3.0 context: the world from its main camera with the light's

@@ -345,7 +345,8 @@ void UiPainter::AdOverlay() {
     Rect(cross, resources_.Sprite("close"), {0.12f, 0.13f, 0.18f, 1.f});
 }
 
-void UiPainter::Particles(const RenderWorld& world, Vec3 right, Vec3 up) {
+void UiPainter::Particles(const RenderWorld& world, const Frustum& view, Vec3 right, Vec3 up, int& drawn,
+                          int& culled) {
     for (const Ref<ParticleSystem>& ref : world.particleSystems()) {
         ParticleSystem* system = ref.get();
         if (!system || system->particles().empty()) continue;
@@ -358,6 +359,12 @@ void UiPainter::Particles(const RenderWorld& world, Vec3 right, Vec3 up) {
         Color tint = material->color();
         for (const Particle& p : system->particles()) {
             Vec3 centre = Vec3(toWorld * Vec4(p.position, 1.f));
+            // The quad faces the camera: its corners lie within half a diagonal of the centre.
+            if (!view.Sees(centre, p.size * 0.7072f)) {
+                ++culled;
+                continue;
+            }
+            ++drawn;
             Vec3 rx = right * (p.size * 0.5f), uy = up * (p.size * 0.5f);
             Vec4 c = V(Times(p.color, tint));
             batch_->Quad(
@@ -367,7 +374,8 @@ void UiPainter::Particles(const RenderWorld& world, Vec3 right, Vec3 up) {
     }
 }
 
-void UiPainter::Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up) {
+void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, Vec3 right, Vec3 up,
+                       int& drawn, int& culled) {
     const FontAtlas& font = Font();
     if (!font.loaded()) return;
     for (TextLabel* label : scene.FindObjectsOfType<TextLabel>()) {
@@ -379,11 +387,16 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up) 
         }
         float fontSize = label->size / font.LineHeight(1.f);
         TextLayout layout = font.Layout(label->text, fontSize, 0.f, 0.5f);
-        Vec3 origin = label->WorldPosition() - r * (layout.size.x * 0.5f) + u * (layout.size.y * 0.5f);
-        // Labels behind the camera would mirror onto the screen.
-        if (glm::dot(label->WorldPosition() - camera.transform()->position(),
-                     camera.transform()->forward()) <= 0.f)
+        Vec3 centre = label->WorldPosition();
+        // Centred on its position, so half its diagonal bounds it. Labels behind the camera would mirror onto
+        // the screen.
+        if (!view.Sees(centre, glm::length(layout.size) * 0.5f) ||
+            glm::dot(centre - camera.transform()->position(), camera.transform()->forward()) <= 0.f) {
+            ++culled;
             continue;
+        }
+        drawn += int(layout.quads.size());
+        Vec3 origin = centre - r * (layout.size.x * 0.5f) + u * (layout.size.y * 0.5f);
         batch_->SetTexture(font_.id);
         Vec4 c = V(label->tint);
         float mode = TextMode(label->tint);
@@ -398,14 +411,15 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up) 
 }
 
 int UiPainter::DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera,
-                         const Mat4& viewProjection) {
+                         const Mat4& viewProjection, int& drawn, int& culled) {
     Begin(viewProjection);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     Quat rotation = camera.transform()->rotation();
     Vec3 right = rotation * Vec3(1, 0, 0), up = rotation * Vec3(0, 1, 0);
-    Particles(world, right, up);
-    Labels(scene, camera, right, up);
+    Frustum view(viewProjection);
+    Particles(world, view, right, up, drawn, culled);
+    Labels(scene, camera, view, right, up, drawn, culled);
     int calls = End();
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/Math.h"
+#include "platform/render/gl/Frustum.h"
 #include "platform/render/gl/ResourceCache.h"
 #include "platform/render/gl/ShaderProgram.h"
 #include "platform/render/gl/SpriteBatch.h"
@@ -29,7 +30,10 @@ public:
     UiPainter& operator=(const UiPainter&) = delete;
 
     bool Init(std::string& error);
-    int DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera, const Mat4& viewProjection);
+    // Particles and world labels outside the view are skipped and counted in `culled`; `drawn` counts the
+    // quads drawn.
+    int DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera, const Mat4& viewProjection,
+                  int& drawn, int& culled);
     int DrawScreen(Scene& scene);
 
 private:
@@ -46,8 +50,10 @@ private:
     void Joysticks(Scene& scene);
     void Banner();
     void AdOverlay();
-    void Particles(const RenderWorld& world, Vec3 right, Vec3 up);
-    void Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up);
+    void Particles(const RenderWorld& world, const Frustum& view, Vec3 right, Vec3 up, int& drawn,
+                   int& culled);
+    void Labels(Scene& scene, const Camera& camera, const Frustum& view, Vec3 right, Vec3 up, int& drawn,
+                int& culled);
 
     ResourceCache& resources_;
     // By SpriteKind: images, text, flat colours.
