@@ -367,6 +367,10 @@ struct Renderer::Impl {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
+void Renderer::Prepare() {
+    gl::UiPainter::PrepareFont();
+}
+
 bool Renderer::Init(std::string& error) {
     return impl_->Init(error);
 }

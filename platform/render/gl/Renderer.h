@@ -29,6 +29,9 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Makes what needs no GL context (the font's distance atlas, once per process), from any thread: a
+    // start calls it beside opening the window and loading the scene, and Init then finds it done.
+    static void Prepare();
     // Compiles the shaders; false with the reason.
     bool Init(std::string& error);
     // Into the bound framebuffer, `pixelWidth` by `pixelHeight`.

@@ -90,6 +90,10 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
 
 UiPainter::~UiPainter() = default;
 
+void UiPainter::PrepareFont() {
+    Font();
+}
+
 bool UiPainter::Init(std::string& error) {
     const std::string fragment = shaders::kSpriteFragment;
     const char* names[3] = {"IMAGE", "TEXT", "FLAT"};

@@ -30,6 +30,8 @@ public:
     UiPainter& operator=(const UiPainter&) = delete;
 
     bool Init(std::string& error);
+    // Bakes the font once per process; any thread, no GL needed.
+    static void PrepareFont();
     // Particles and world labels outside the view are skipped and counted in `culled`; `drawn` counts the
     // quads drawn.
     int DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera, const Mat4& viewProjection,
