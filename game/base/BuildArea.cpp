@@ -4,6 +4,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/SavedValues.h"
 #include "game/core/Sounds.h"
 #include "game/services/AdManager.h"
 #include "game/services/Analytics.h"
@@ -37,23 +38,23 @@ void BuildArea::InitializeBuildArea(Level* lvl) {
 
 void BuildArea::LoadBuildArea() {
     if (cementNeeded > 0) {
-        currentCement = _visualCurrentCement = wy::Prefs::GetInt(currentCementPrefs);
+        currentCement = _visualCurrentCement = saved::ReadInt(currentCementPrefs, 0, cementNeeded);
         AssignSlot(cementTextIndex, cementIcon);
     }
     if (woodNeeded > 0) {
-        currentWood = _visualCurrentWood = wy::Prefs::GetInt(currentWoodPrefs);
+        currentWood = _visualCurrentWood = saved::ReadInt(currentWoodPrefs, 0, woodNeeded);
         AssignSlot(woodTextIndex, woodIcon);
     }
     if (grassNeeded > 0) {
-        currentGrass = _visualCurrentGrass = wy::Prefs::GetInt(currentGrassPrefs);
+        currentGrass = _visualCurrentGrass = saved::ReadInt(currentGrassPrefs, 0, grassNeeded);
         AssignSlot(grassTextIndex, grassIcon);
     }
     if (brickNeeded > 0) {
-        currentBricks = _visualCurrentBricks = wy::Prefs::GetInt(currentBricksPrefs);
+        currentBricks = _visualCurrentBricks = saved::ReadInt(currentBricksPrefs, 0, brickNeeded);
         AssignSlot(brickTextIndex, brickIcon);
     }
     // Gold is counted but has no counter, and nothing delivers it to raise its landed count.
-    if (goldNeeded > 0) currentGold = wy::Prefs::GetInt(currentGoldPrefs);
+    if (goldNeeded > 0) currentGold = saved::ReadInt(currentGoldPrefs, 0, goldNeeded);
     CheckNeeds();
     CheckVisualNeeds(true);
     UpdateTexts();

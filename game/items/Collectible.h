@@ -53,6 +53,8 @@ public:
     wy::Ref<BuildArea> targetBuildArea;
     wy::Ref<ItemProducer> linkedFactory;
     wy::Ref<ItemProducer> linkedDrill;
+    // Set while the item lies on a level's ground, refused by a full stack; the level keeps it saved.
+    wy::Ref<Level> looseOnLevel;
 
 private:
     void OnCollected();

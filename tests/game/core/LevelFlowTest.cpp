@@ -223,17 +223,18 @@ TEST(DemolishParcel, SavesEachDemolitionAndRestoresTheStandingBuildings) {
     EXPECT_EQ(parcel->completedCount, 3);
 }
 
-TEST(DemolishParcel, ClearedAtLoadWhenEmptyOrItsSaveIsUnreadable) {
+TEST(DemolishParcel, ClearedAtLoadWhenEmptyAndStandingWhenItsSaveIsUnreadable) {
     {
         LevelWorld w;
         EXPECT_TRUE(w.level()->buildAreaList[1]->gameObject()->activeSelf()) << "a parcel with no buildings";
         EXPECT_FALSE(w.site()->gameObject()->activeSelf());
     }
-    // A corrupt saved array reads as empty: the parcel counts as cleared and its buildings stay as authored.
+    // A corrupt saved array reads as every building standing: they can be brought down again, and the
+    // site opens only then.
     LevelWorld w(false);
     wy::Prefs::SetString("L0P_completed", "not base64 at all!");
     w.Load();
-    EXPECT_TRUE(w.site()->gameObject()->activeSelf());
+    EXPECT_FALSE(w.site()->gameObject()->activeSelf());
     for (auto& b : w.parcel()->buildingList) EXPECT_TRUE(b->gameObject()->activeSelf());
 }
 

@@ -21,7 +21,7 @@ void ExpectAt(const Collectible* item, const wy::Transform* point) {
     EXPECT_NEAR(glm::length(a - b), 0.f, 1e-4f) << item->gameObject()->name;
 }
 
-TEST(StackControl, CollectsUpToCapacityThenDropsPickUpsAndIgnoresBuildingBricks) {
+TEST(StackControl, CollectsUpToCapacityThenDropsPickUpsAndRefusedBuildingBricks) {
     ItemsWorld w({.capacity = 3});
     StackControl& stack = *w.stack;
     w.Carry({K::Brick, K::Brick});
@@ -47,8 +47,9 @@ TEST(StackControl, CollectsUpToCapacityThenDropsPickUpsAndIgnoresBuildingBricks)
     EXPECT_EQ(dropped->transform()->parent(), w.pools->poolParent.get());
     w.world.StepSeconds(0.5f);
     EXPECT_LT(dropped->transform()->position().y, 3.f) << "dropped as a physical body";
-    EXPECT_EQ(given->transform()->position(), wy::Vec3(8.f, 3.f, 0.f)) << "left where the building put it";
-    EXPECT_TRUE(given->_rigidBody->isKinematic);
+    EXPECT_LT(given->transform()->position().y, 3.f) << "a refused brick falls too, never hanging in the air";
+    EXPECT_FALSE(given->_rigidBody->isKinematic);
+    EXPECT_TRUE(given->_collider->enabled()) << "to be picked up later";
     EXPECT_EQ(w.stack->brickText->text, "2");
 }
 
