@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +31,18 @@ double ResidentMegabytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// What the program has allocated and not freed (main arena and large blocks), whatever the allocator
+// keeps mapped besides.
+double HeapMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+double ArenaMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.arena + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 double Kilobytes(const fs::path& file) {
@@ -65,11 +78,16 @@ void BM_SoakTheBotForAnHour(benchmark::State& state) {
             app::Autoplay bot(session.scene(), [&](const std::string& line) {
                 if (line.find("level moved on") != std::string::npos) ++levels;
             });
-            std::printf("%8s %8s %9s %9s %10s %8s %8s %7s\n", "game s", "RSS MB", "frame ms", "log KB",
-                        "journal KB", "objects", "items", "levels");
+            std::printf("%8s %8s %8s %8s %9s %9s %10s %8s %8s %7s\n", "game s", "RSS MB", "heap MB", "mapped",
+                        "frame ms", "log KB", "journal KB", "objects", "items", "levels");
             double frameMs = 0;
             long frames = 0;
-            double firstLevelRss = 0, lastRss = 0, firstLevelMs = 0, lastMs = 0;
+            // Means over the first ten minutes after level 0 and over the last ten minutes.
+            struct Window {
+                double rss = 0, ms = 0;
+                int samples = 0;
+            } early, late;
+            double levelOneAt = -1;
             for (double next = sampleEvery; Time::time() < seconds;) {
                 auto t0 = std::chrono::steady_clock::now();
                 bot.BeforeFrame();
@@ -83,23 +101,32 @@ void BM_SoakTheBotForAnHour(benchmark::State& state) {
                 for (auto* c : session.scene().FindObjectsOfType<game::Collectible>())
                     if (c->gameObject()->activeInHierarchy()) ++items;
                 const double rss = ResidentMegabytes(), ms = frameMs / double(frames);
-                std::printf("%8.0f %8.1f %9.3f %9.1f %10.1f %8zu %8d %7d\n", Time::time(), rss, ms,
-                            Kilobytes(session.saveDir() / "log.txt"),
+                std::printf("%8.0f %8.1f %8.1f %8.1f %9.3f %9.1f %10.1f %8zu %8d %7d\n", Time::time(), rss,
+                            HeapMegabytes(), ArenaMegabytes(), ms, Kilobytes(session.saveDir() / "log.txt"),
                             Kilobytes(session.saveDir() / Journal::kFileName), session.scene().objectCount(),
                             items, levels);
                 std::fflush(stdout);
-                if (levels >= 1 && firstLevelRss == 0) {
-                    firstLevelRss = rss;
-                    firstLevelMs = ms;
+                if (levels >= 1 && levelOneAt < 0) levelOneAt = Time::time();
+                if (levelOneAt >= 0 && Time::time() <= levelOneAt + 600.0) {
+                    early.rss += rss;
+                    early.ms += ms;
+                    ++early.samples;
                 }
-                lastRss = rss;
-                lastMs = ms;
+                if (Time::time() > seconds - 600.0) {
+                    late.rss += rss;
+                    late.ms += ms;
+                    ++late.samples;
+                }
                 frameMs = 0;
                 frames = 0;
             }
             state.counters["levels"] = levels;
-            state.counters["rss_growth_after_level_1"] = firstLevelRss > 0 ? lastRss / firstLevelRss : 0;
-            state.counters["frame_growth_after_level_1"] = firstLevelMs > 0 ? lastMs / firstLevelMs : 0;
+            if (early.samples > 0 && late.samples > 0) {
+                state.counters["rss_late_over_early"] =
+                    (late.rss / late.samples) / (early.rss / early.samples);
+                state.counters["frame_late_over_early"] =
+                    (late.ms / late.samples) / (early.ms / early.samples);
+            }
         }
         Log::SetEcho(true);
         std::error_code ec;

@@ -11,6 +11,7 @@
 #include "game/vehicle/CameraFollow.h"
 #include "game/vehicle/VehicleMovement.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
@@ -121,6 +122,8 @@ wy::Routine LevelManager::LoadLevelAsync(int index) {
 }
 
 void LevelManager::LateCallGateOpen() {
+    // The old level has been gone a second by now.
+    wy::memory::ReleaseFree();
     if (gateController) gateController->OpenGate();
     SetNavmeshHolderEnabled(false);
     if (navmeshBaker) navmeshBaker->BuildNavMesh();

@@ -15,7 +15,8 @@ namespace {
 struct JournalState {
     BoundedFile file;
     std::filesystem::path path;
-    std::deque<nlohmann::json> kept;
+    // As their JSON text: a tenth of the memory of the parsed entries, over a long session.
+    std::deque<std::string> kept;
     uint64_t seq = 0;
 };
 
@@ -62,10 +63,10 @@ void Journal::Append(std::string_view sdk, std::string_view op, nlohmann::json a
     JournalState& s = State();
     nlohmann::json entry = {
         {"seq", ++s.seq}, {"time", Stamp()}, {"sdk", sdk}, {"op", op}, {"args", std::move(args)}};
-    if (s.file.IsOpen() &&
-        !s.file.WriteLine(entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
+    std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (s.file.IsOpen() && !s.file.WriteLine(line))
         Log::Error("journal: writing " + s.path.string() + " failed; SDK calls are kept in memory only");
-    s.kept.push_back(std::move(entry));
+    s.kept.push_back(std::move(line));
     if (s.kept.size() > kKeptEntries) s.kept.pop_front();
 }
 
@@ -74,19 +75,22 @@ nlohmann::json Journal::Last(int n) {
     nlohmann::json out = nlohmann::json::array();
     if (n <= 0) return out;
     size_t count = std::min(kept.size(), size_t(n));
-    for (size_t i = kept.size() - count; i < kept.size(); ++i) out.push_back(kept[i]);
+    for (size_t i = kept.size() - count; i < kept.size(); ++i) out.push_back(nlohmann::json::parse(kept[i]));
     return out;
 }
 
 std::vector<nlohmann::json> Journal::Entries() {
-    const auto& kept = State().kept;
-    return {kept.begin(), kept.end()};
+    std::vector<nlohmann::json> out;
+    for (const auto& line : State().kept) out.push_back(nlohmann::json::parse(line));
+    return out;
 }
 
 std::vector<nlohmann::json> Journal::Find(std::string_view sdk, std::string_view op) {
     std::vector<nlohmann::json> out;
-    for (const auto& e : State().kept)
-        if (e["sdk"] == sdk && (op.empty() || e["op"] == op)) out.push_back(e);
+    for (const auto& line : State().kept) {
+        nlohmann::json e = nlohmann::json::parse(line);
+        if (e["sdk"] == sdk && (op.empty() || e["op"] == op)) out.push_back(std::move(e));
+    }
     return out;
 }
 
