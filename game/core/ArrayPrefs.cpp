@@ -99,11 +99,12 @@ std::vector<int> ArrayPrefs::GetIntArray(const std::string& key) {
     if (!wy::Prefs::HasKey(key)) return {};
     try {
         std::optional<std::vector<uint8_t>> block = wy::Base64Decode(wy::Prefs::GetString(key));
-        if (!block || block->empty() || (block->size() - 1) % 4 != 0) return Corrupt<int>(key);
+        if (!block || block->empty()) return Corrupt<int>(key);
         if ((*block)[0] != uint8_t(ArrayPrefType::Int)) {
             wy::Log::Error(key + " is not an integer array");
             return {};
         }
+        if ((block->size() - 1) % 4 != 0) return Corrupt<int>(key);
         std::vector<int> values((block->size() - 1) / 4);
         for (size_t k = 0; k < values.size(); ++k) values[k] = GetInt32(*block, 1 + 4 * k);
         return values;
