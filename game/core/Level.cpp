@@ -20,7 +20,8 @@
 namespace game {
 
 WY_COMPONENT_FIELDS(Level, levelName, levelManager, parcelList, buildAreaList, buildCountsArray, levelPrefKey,
-                    centerPosition, leavePosition, completedBuildingCount, completedBuildAreaCount)
+                    centerPosition, leavePosition, completedBuildingCount, completedBuildAreaCount,
+                    looseBricks)
 
 namespace {
 constexpr float kEnterSeconds = 2.f;

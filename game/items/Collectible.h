@@ -83,7 +83,7 @@ private:
 
     WY_COMPONENT(Collectible, 0, type, _collider, _rigidBody, _collectProcess, _buildedProcess,
                  _targetTransform, moveDuration, upDuration, moveDurationOnCollect, upDurationOnCollect,
-                 defaultScale, targetBuildArea, linkedFactory, linkedDrill)
+                 defaultScale, targetBuildArea, linkedFactory, linkedDrill, looseOnLevel)
 };
 
 }  // namespace game
