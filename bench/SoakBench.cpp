@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +46,13 @@ double ArenaMegabytes() {
     return double(info.arena + info.hblkhd) / (1024.0 * 1024.0);
 }
 
+// This thread's processor time: a frame's own cost, whatever else the machine is running.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double Kilobytes(const fs::path& file) {
     std::error_code ec;
     double total = 0;
@@ -80,7 +88,7 @@ void BM_SoakTheBotForAnHour(benchmark::State& state) {
             });
             std::printf("%8s %8s %8s %8s %9s %9s %10s %8s %8s %7s\n", "game s", "RSS MB", "heap MB", "mapped",
                         "frame ms", "log KB", "journal KB", "objects", "items", "levels");
-            double frameMs = 0;
+            double frameMs = 0, cpuMs = 0;
             long frames = 0;
             // Means over the first ten minutes after level 0 and over the last ten minutes.
             struct Window {
@@ -90,8 +98,10 @@ void BM_SoakTheBotForAnHour(benchmark::State& state) {
             double levelOneAt = -1;
             for (double next = sampleEvery; Time::time() < seconds;) {
                 auto t0 = std::chrono::steady_clock::now();
+                const double c0 = ThreadCpuMs();
                 bot.BeforeFrame();
                 session.Step(1);
+                cpuMs += ThreadCpuMs() - c0;
                 frameMs +=
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 ++frames;
@@ -100,9 +110,10 @@ void BM_SoakTheBotForAnHour(benchmark::State& state) {
                 int items = 0;
                 for (auto* c : session.scene().FindObjectsOfType<game::Collectible>())
                     if (c->gameObject()->activeInHierarchy()) ++items;
-                const double rss = ResidentMegabytes(), ms = frameMs / double(frames);
-                std::printf("%8.0f %8.1f %8.1f %8.1f %9.3f %9.1f %10.1f %8zu %8d %7d\n", Time::time(), rss,
-                            HeapMegabytes(), ArenaMegabytes(), ms, Kilobytes(session.saveDir() / "log.txt"),
+                const double rss = ResidentMegabytes(), ms = cpuMs / double(frames);
+                std::printf("%8.0f %8.1f %8.1f %8.1f %9.3f %8.3f %9.1f %10.1f %8zu %8d %7d\n", Time::time(),
+                            rss, HeapMegabytes(), ArenaMegabytes(), frameMs / double(frames), ms,
+                            Kilobytes(session.saveDir() / "log.txt"),
                             Kilobytes(session.saveDir() / Journal::kFileName), session.scene().objectCount(),
                             items, levels);
                 std::fflush(stdout);
@@ -117,7 +128,7 @@ void BM_SoakTheBotForAnHour(benchmark::State& state) {
                     late.ms += ms;
                     ++late.samples;
                 }
-                frameMs = 0;
+                frameMs = cpuMs = 0;
                 frames = 0;
             }
             state.counters["levels"] = levels;
