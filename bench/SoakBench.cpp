@@ -86,8 +86,8 @@ void BM_SoakTheBotForAnHour(benchmark::State& state) {
             app::Autoplay bot(session.scene(), [&](const std::string& line) {
                 if (line.find("level moved on") != std::string::npos) ++levels;
             });
-            std::printf("%8s %8s %8s %8s %9s %9s %10s %8s %8s %7s\n", "game s", "RSS MB", "heap MB", "mapped",
-                        "frame ms", "log KB", "journal KB", "objects", "items", "levels");
+            std::printf("%8s %8s %8s %8s %9s %8s %9s %10s %8s %8s %7s\n", "game s", "RSS MB", "heap MB",
+                        "mapped", "frame ms", "cpu ms", "log KB", "journal KB", "objects", "items", "levels");
             double frameMs = 0, cpuMs = 0;
             long frames = 0;
             // Means over the first ten minutes after level 0 and over the last ten minutes.
