@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <iostream>
+#include <vector>
 
 #include "platform/audio/SynthesizedClips.h"
 #include "platform/audio/WavClips.h"
@@ -11,6 +13,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SaveDirectory.h"
 #include "platform/core/Time.h"
+#include "platform/host/Host.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Services.h"
@@ -65,7 +68,16 @@ bool GameSession::Open(const Options& options, std::string executablePath) {
     }
     Assets::SetRoot(contentDir_);
     // Headless runs know the same clip lengths as windowed ones; a content WAV replaces a made sound.
-    RegisterSynthesizedClips();
+    // Made side by side: synthesising them one after another was a good part of the start.
+    {
+        std::vector<std::string> names = SynthesizedClips::Names();
+        std::vector<std::future<AudioClip>> made;
+        // Without threads each is made when it is registered.
+        const auto launch = host::kHasThreads ? std::launch::async : std::launch::deferred;
+        for (const std::string& name : names)
+            made.push_back(std::async(launch, [name] { return SynthesizedClips::Make(name); }));
+        for (auto& clip : made) AudioClips::Register(clip.get());
+    }
     WavClips::RegisterContent(contentDir_);
     Services::Open(saveDir_, contentDir_ / "settings.json");
     servicesOpen_ = true;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
@@ -56,6 +57,18 @@ int RunWindowed(const Options& options, const std::string& exe) {
     settings.height = options.windowHeight;
     settings.fullscreen = options.fullscreen;
     std::string error;
+    // The font bakes while the window opens and the scene loads (where there are threads).
+    std::thread prepare;
+    if constexpr (host::kHasThreads)
+        prepare = std::thread(render::Renderer::Prepare);
+    else
+        render::Renderer::Prepare();
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{prepare};
     auto game = std::make_shared<WindowedGame>(options);
     game->window = Window::Open(settings, error);
     if (!game->window) {
@@ -66,6 +79,7 @@ int RunWindowed(const Options& options, const std::string& exe) {
     Application::isHeadless = false;
     if (!game->session.Open(options, exe)) return game->session.exitCode();
     game->window->UpdateScreen();
+    if (prepare.joinable()) prepare.join();
     if (!game->renderer.Init(error)) {
         std::cerr << "wreckyard: the renderer cannot start (" << error
                   << "); run with --headless to play without it\n";

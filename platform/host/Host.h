@@ -20,6 +20,14 @@ inline constexpr bool kHasProcesses = false;
 inline constexpr bool kHasProcesses = true;
 #endif
 
+// Whether the file system has pipes and devices; the browser build's (even over node's) has files,
+// folders and links only.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kHasSpecialFiles = false;
+#else
+inline constexpr bool kHasSpecialFiles = true;
+#endif
+
 // Called after every acknowledged write of saved data. Natively the file system keeps it; in a
 // browser the saves folder lives in memory and is copied to persistent browser storage from here.
 void SavesWritten();
