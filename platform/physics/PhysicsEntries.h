@@ -50,6 +50,7 @@ struct ColliderEntry {
     Vec3 builtScale{1.f};
     Vec3 appliedCenter{0.f};
     bool trigger = false;
+    PhysicsMaterial material;                         // as last applied
     btCollisionObject query;                          // in the query world: events and scene queries
     std::unique_ptr<btCollisionObject> staticObject;  // a solid collider with no rigidbody
     BodyEntry* body = nullptr;
@@ -72,6 +73,7 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderEntry*> colliders;  // attached, by id
+    std::vector<ColliderEntry*> solids;     // the solid ones, in the order of the body's child shapes
     Vec3 com{0.f};                          // Bullet's origin in the body's frame (centre of mass)
     bool kinematic = true;
     float mass = 1.f, drag = 0.f, angularDrag = 0.f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/scene/GameObject.h"
 
@@ -11,11 +12,50 @@ namespace {
 
 bool Eligible(const ColliderEntry& a, const ColliderEntry& b) {
     if (!a.body && !b.body) return false;
-    return a.body != b.body;
+    if (a.body == b.body) return false;
+    // Two solid kinematic bodies only ever go where they are sent: nothing to report between them.
+    if (a.trigger || b.trigger) return true;
+    return !(a.body && b.body && a.body->kinematic && b.body->kinematic);
 }
 
 bool Gone(const ColliderEntry& e) {
     return e.collider->markedForDestroy();
+}
+
+void SetRelativeVelocity(ActivePair& p) {
+    if (p.contactCount == 0) return;
+    Vec3 at = p.contacts[0].point;
+    auto velocityAt = [&at](const ColliderEntry& e) {
+        if (!e.body) return Vec3(0.f);
+        const BodyEntry& b = *e.body;
+        Vec3 arm = at - ToVec(b.body->getCenterOfMassPosition());
+        return ToVec(b.impactVelocity) + glm::cross(ToVec(b.impactAngular), arm);
+    };
+    p.relativeVelocity = velocityAt(*p.a) - velocityAt(*p.b);
+}
+
+// The overlapping solid pairs Bullet's end-of-step pass found, their points in the order it gave them.
+// One collider pair's points arrive together, since Bullet runs each child pair once.
+void TakeSimPairs(const std::vector<SimContact>& contacts, std::vector<ActivePair>& out) {
+    ActivePair* open = nullptr;
+    for (const SimContact& c : contacts) {
+        ColliderEntry* a = c.first->id < c.second->id ? c.first : c.second;
+        ColliderEntry* b = a == c.first ? c.second : c.first;
+        if (!open || open->a != a || open->b != b) {
+            if (open) SetRelativeVelocity(*open);
+            open = nullptr;
+            if (!Eligible(*a, *b) || Gone(*a) || Gone(*b)) continue;
+            WY_ASSERT(SimCovers(*a, *b), "Bullet reported a pair the exact test owns");
+            open = &out.emplace_back();
+            open->a = a;
+            open->b = b;
+        }
+        if (open->contactCount == open->contacts.size()) continue;
+        ContactPoint point = c.point;
+        if (c.first != a) point.normal = -point.normal;
+        open->contacts[open->contactCount++] = point;
+    }
+    if (open) SetRelativeVelocity(*open);
 }
 
 }  // namespace
@@ -36,7 +76,7 @@ void PhysicsWorld::UpdatePairs() {
         for (ColliderEntry* d : be.candidates) {
             if (d == c) continue;
             if (d->changedStep == stepIndex_ && d->id < c->id) continue;  // d's own pass tested this pair
-            if (!Eligible(*c, *d) || Gone(*d)) continue;
+            if (!Eligible(*c, *d) || Gone(*d) || SimCovers(*c, *d)) continue;
             if (!TightOverlap(c->aabbMin, c->aabbMax, d->aabbMin, d->aabbMax)) continue;
             ActivePair p;
             p.a = c->id < d->id ? c : d;
@@ -47,19 +87,11 @@ void PhysicsWorld::UpdatePairs() {
             ++stats_.pairTests;
             if (!probe.overlap) continue;
             p.contactCount = uint8_t(probe.count);
-            if (!p.trigger && p.contactCount > 0) {
-                Vec3 at = p.contacts[0].point;
-                auto velocityAt = [&at](const ColliderEntry& e) {
-                    if (!e.body) return Vec3(0.f);
-                    const BodyEntry& b = *e.body;
-                    Vec3 arm = at - ToVec(b.body->getCenterOfMassPosition());
-                    return ToVec(b.impactVelocity) + glm::cross(ToVec(b.impactAngular), arm);
-                };
-                p.relativeVelocity = velocityAt(*p.a) - velocityAt(*p.b);
-            }
+            if (!p.trigger) SetRelativeVelocity(p);
             be.found.push_back(p);
         }
     }
+    TakeSimPairs(be.simDispatcher.contacts, be.found);
     auto before = [](const ActivePair& x, const ActivePair& y) {
         return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
     };
@@ -73,6 +105,8 @@ void PhysicsWorld::UpdatePairs() {
     be.sortedFound.clear();
     for (const Backend::Key& k : be.keys) be.sortedFound.push_back(be.found[k.index]);
     be.found.swap(be.sortedFound);
+    for (size_t k = 1; k < be.found.size(); ++k)
+        WY_ASSERT(before(be.found[k - 1], be.found[k]), "a pair was found twice in one step");
 
     events_.clear();
     eventContacts_.clear();
@@ -135,6 +169,29 @@ void PhysicsWorld::UpdatePairs() {
     pairs_.swap(be.merged);
     changed_.clear();
     ++stepIndex_;
+    CheckPairs();
+}
+
+void PhysicsWorld::CheckPairs() const {
+#ifndef NDEBUG
+    for (size_t k = 0; k < pairs_.size(); ++k) {
+        const ActivePair& p = pairs_[k];
+        WY_ASSERT(p.a->id < p.b->id, "a pair's first collider has the lower id");
+        WY_ASSERT(k == 0 || pairs_[k - 1].lo() < p.lo() ||
+                      (pairs_[k - 1].lo() == p.lo() && pairs_[k - 1].hi() < p.hi()),
+                  "pairs stay sorted and distinct");
+        WY_ASSERT(p.a->collider->entry_ == p.a && p.b->collider->entry_ == p.b,
+                  "a pair outlived its collider");
+        WY_ASSERT(p.trigger == (p.a->trigger || p.b->trigger), "a pair's kind follows its colliders");
+    }
+    std::vector<int> counted(colliders_.size(), 0);
+    for (const ActivePair& p : pairs_) {
+        ++counted[p.a->index];
+        ++counted[p.b->index];
+    }
+    for (size_t k = 0; k < colliders_.size(); ++k)
+        WY_ASSERT(colliders_[k]->pairCount == counted[k], "a collider's pair count matches its pairs");
+#endif
 }
 
 void PhysicsWorld::Deliver() {

@@ -13,8 +13,6 @@ namespace wy {
 namespace physics {
 namespace {
 
-constexpr float kSleepThreshold = 0.1f;
-
 struct Waker final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -40,7 +38,16 @@ using namespace physics;
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), backend_(std::make_unique<Backend>()) {
     backend_->sim.setGravity(ToBt(gravity_));
+    SetSettings(settings_);
     scene_.SetPhysics(this);
+}
+
+void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
+    settings_ = settings;
+    btContactSolverInfo& info = backend_->sim.getSolverInfo();
+    info.m_numIterations = settings.solverIterations;
+    info.m_linearSlop = settings.contactSlop;
+    for (auto& b : bodies_) b->body->setSleepingThresholds(settings.sleepLinear, settings.sleepAngular);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -91,6 +98,7 @@ void PhysicsWorld::Register(Collider& c) {
     Transform* t = c.transform();
     e.localShape = c.LocalShape();
     e.trigger = c.isTrigger;
+    e.material = c.material;
     e.appliedCenter = c.center;
     e.seenMatrix = t->localToWorldMatrix();
     e.builtScale = t->lossyScale();
@@ -123,6 +131,7 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
             b.inWorld = false;
             b.body->setCollisionShape(&backend_->empty);
             b.compound.reset();
+            b.solids.clear();
             b.needsRebuild = true;
         }
         e->body = nullptr;
@@ -160,7 +169,8 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     b.motion.pose = TransformFrame(*t);
     btRigidBody::btRigidBodyConstructionInfo info(0, &b.motion, &backend_->empty);
     b.body = std::make_unique<btRigidBody>(info);
-    b.body->setSleepingThresholds(kSleepThreshold, kSleepThreshold);
+    b.body->setSleepingThresholds(settings_.sleepLinear, settings_.sleepAngular);
+    b.body->setUserPointer(&b);
     b.kinematic = rb.isKinematic;
     b.mass = rb.mass;
     b.useGravity = rb.useGravity;
@@ -313,6 +323,7 @@ void PhysicsWorld::SyncBody(BodyEntry& b) {
             b.body->setInterpolationWorldTransform(target);
         }
         b.body->activate(true);
+        backend_->sim.Touch(*b.body);
         b.moved = true;
     }
 }
@@ -341,6 +352,10 @@ void PhysicsWorld::SyncCollider(ColliderEntry& e) {
         e.trigger = c.isTrigger;
         Attach(e);
         MarkChanged(e);
+    }
+    if (c.material != e.material) {
+        e.material = c.material;
+        ApplyMaterial(e);
     }
 }
 
@@ -383,6 +398,7 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     }
     auto t1 = Clock::now();
     backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+    backend_->sim.EndOfStepPass();
     auto t2 = Clock::now();
     WriteBack();
     auto t3 = Clock::now();

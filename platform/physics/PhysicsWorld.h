@@ -23,6 +23,15 @@ struct ActivePair;
 struct PairEvent;
 }  // namespace physics
 
+// The world's solver and sleeping figures; the defaults are what the game's content plays with.
+struct PhysicsSettings {
+    int solverIterations = 10;
+    float sleepLinear = 0.1f;    // metres per second a body must stay under to fall asleep
+    float sleepAngular = 0.1f;   // radians per second, likewise
+    float contactSlop = 0.005f;  // how deep resting contacts settle before the solver pushes back
+    bool operator==(const PhysicsSettings&) const = default;
+};
+
 // The scene's physics: reached with scene.Service<PhysicsWorld>(), made by the first collider or body.
 // Each step it reads the transforms, simulates, writes dynamic bodies back and then delivers trigger and
 // collision events for every pair that overlaps (shapes interpenetrating; flush faces only touch).
@@ -32,6 +41,9 @@ public:
     ~PhysicsWorld() override;
 
     void Step(float fixedDeltaTime) override;
+
+    const PhysicsSettings& settings() const { return settings_; }
+    void SetSettings(const PhysicsSettings& settings);
 
     Vec3 gravity() const { return gravity_; }
     void SetGravity(const Vec3& gravity);
@@ -82,6 +94,7 @@ private:
     void RebuildBody(physics::BodyEntry& body);
     void ApplyBodyMode(physics::BodyEntry& body);
     void ApplyDamping(physics::BodyEntry& body);
+    void ApplyMaterial(physics::ColliderEntry& entry);
     void TeleportBody(physics::BodyEntry& body);
     void WakeAround(const btCollisionObject& object);
     void MarkChanged(physics::ColliderEntry& entry);
@@ -90,10 +103,12 @@ private:
     void WriteBack();
     void UpdatePairs();
     void Deliver();
+    void CheckPairs() const;  // the pair bookkeeping's invariants, in debug builds
 
     Scene& scene_;
     std::unique_ptr<physics::Backend> backend_;
     Vec3 gravity_{0.f, -9.81f, 0.f};
+    PhysicsSettings settings_;
     std::vector<std::unique_ptr<physics::ColliderEntry>> colliders_;  // registration order
     std::vector<std::unique_ptr<physics::BodyEntry>> bodies_;
     std::vector<physics::ColliderEntry*> changed_;  // since the last event pass
