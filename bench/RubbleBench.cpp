@@ -71,6 +71,8 @@ struct Outcome {
     int firstStepFrame = -1;
     int below = 0, belowLoose = 0;
     int enters = 0, exits = 0, distinct = 0;
+    PhysicsWorld::StepStats phases;  // the engine's, summed over the run
+    double firstStepMs = 0;
 };
 
 // ---- the engine ----------------------------------------------------------------------------------------
@@ -92,7 +94,21 @@ public:
     Variant variant = Variant::Collapse;
     std::vector<Rigidbody*>* cubes = nullptr;
     int step = 0;
+    PhysicsWorld* world = nullptr;
+    PhysicsWorld::StepStats* phases = nullptr;
+    double* firstStepMs = nullptr;
     void FixedUpdate() override {
+        if (step > 0) {
+            const auto& s = world->lastStep();
+            phases->syncMs += s.syncMs;
+            phases->simulateMs += s.simulateMs;
+            phases->writeBackMs += s.writeBackMs;
+            phases->contactsMs += s.contactsMs;
+            phases->deliverMs += s.deliverMs;
+            phases->pairTests += s.pairTests;
+            if (step == 1)
+                *firstStepMs = s.syncMs + s.simulateMs + s.writeBackMs + s.contactsMs + s.deliverMs;
+        }
         ++step;
         transform()->SetLocalScale(Vec3(TriggerScale(step)));
         if (step != kReleaseStep || variant == Variant::Idle) return;
@@ -145,6 +161,9 @@ Outcome RunEngine(Variant variant, const Settings& s) {
     Driver* driver = trigger->AddComponent<Driver>();
     driver->variant = variant;
     driver->cubes = &cubes;
+    driver->world = &world;
+    driver->phases = &out.phases;
+    driver->firstStepMs = &out.firstStepMs;
 
     for (int f = 0; f < kFrames; ++f) {
         int before = driver->step;
@@ -181,6 +200,10 @@ Outcome RunBare(Variant variant, const Settings& s) {
     Outcome out;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
+    // Exact box-box tests for the trigger, as the engine makes them.
+    dispatcher.registerClosestPointsCreateFunc(
+        BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+        config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
@@ -341,6 +364,14 @@ void RunScenario(benchmark::State& state, Variant variant) {
             state.counters[p + "Distinct"] = o.distinct;
             state.counters[p + "Exits"] = o.exits;
         };
+        const auto& ph = lastOurs.phases;
+        state.counters["oursSyncMs"] = ph.syncMs;
+        state.counters["oursSimMs"] = ph.simulateMs;
+        state.counters["oursWriteMs"] = ph.writeBackMs;
+        state.counters["oursPairsMs"] = ph.contactsMs;
+        state.counters["oursDeliverMs"] = ph.deliverMs;
+        state.counters["oursPairTests"] = ph.pairTests;
+        state.counters["oursFirstStepMs"] = lastOurs.firstStepMs;
         report("ours", ours, lastOurs);
         report("bare", bare, lastBare);
         state.counters["ratioMedian"] = med(ours, &Figures::median) / med(bare, &Figures::median);

@@ -43,8 +43,9 @@ struct BodyEntry;
 
 struct ColliderEntry {
     Collider* collider = nullptr;
-    uint64_t id = 0;      // the component's creation index: the stable order of pairs
-    uint64_t serial = 0;  // this registration; a re-enabled collider is a new participant
+    Transform* transform = nullptr;  // the collider's, for good
+    uint64_t id = 0;                 // the component's creation index: the stable order of pairs
+    uint64_t serial = 0;             // this registration; a re-enabled collider is a new participant
     std::unique_ptr<btCollisionShape> shape;
     ColliderShape localShape;  // as last built
     Vec3 builtScale{1.f};
@@ -59,15 +60,17 @@ struct ColliderEntry {
     btTransform local = btTransform::getIdentity();  // relative to the body's transform
     btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};    // tight, for rejecting candidates
     Mat4 seenMatrix{0.f};
+    uint32_t seenVersion = 0;             // of the transform, when seenMatrix was read
     std::vector<const Transform*> chain;  // parents up to the body's object (or the root when static)
     bool orphan = false;                  // its body went without hooks: resolve again at the next sync
     uint64_t changedStep = 0;
-    size_t index = 0;  // in PhysicsWorld::colliders_
+    size_t index = 0;  // the registry's slot
     int pairCount = 0;
 };
 
 struct BodyEntry {
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;
     uint64_t id = 0;
     PoseState motion;
     std::unique_ptr<btRigidBody> body;
@@ -82,6 +85,7 @@ struct BodyEntry {
     bool leaving = false;
     bool needsRebuild = false;  // lost a collider without hooks; rebuilt at the next sync
     Mat4 seenMatrix{0.f};
+    uint32_t seenVersion = 0;
     std::optional<Vec3> movePosition;
     std::optional<Quat> moveRotation;
     bool moved = false;  // MovePosition/Rotation applied this step: write the transform after it

@@ -22,6 +22,32 @@ bool Gone(const ColliderEntry& e) {
     return e.collider->markedForDestroy();
 }
 
+Component::PhysicsHook HookOf(PairEvent::Kind kind, bool trigger) {
+    switch (kind) {
+        case PairEvent::Kind::Enter:
+            return trigger ? Component::kTriggerEnterHook : Component::kCollisionEnterHook;
+        case PairEvent::Kind::Stay:
+            return trigger ? Component::kTriggerStayHook : Component::kCollisionStayHook;
+        case PairEvent::Kind::Exit:
+            break;
+    }
+    return trigger ? Component::kTriggerExitHook : Component::kCollisionExitHook;
+}
+
+bool AnyMayHandle(const GameObject& o, Component::PhysicsHook hook) {
+    for (const auto& c : o.components())
+        if (c->MayHandle(hook)) return true;
+    return false;
+}
+
+// Whether the event could reach a handler on this side: no event is built for a pair nobody hears.
+bool MayHear(const ColliderEntry& e, Component::PhysicsHook hook) {
+    const GameObject* o = e.collider->gameObject();
+    if (AnyMayHandle(*o, hook)) return true;
+    const GameObject* bodyObject = e.body ? e.body->rb->gameObject() : nullptr;
+    return bodyObject && bodyObject != o && AnyMayHandle(*bodyObject, hook);
+}
+
 void SetRelativeVelocity(ActivePair& p) {
     if (p.contactCount == 0) return;
     Vec3 at = p.contacts[0].point;
@@ -29,6 +55,9 @@ void SetRelativeVelocity(ActivePair& p) {
         if (!e.body) return Vec3(0.f);
         const BodyEntry& b = *e.body;
         Vec3 arm = at - ToVec(b.body->getCenterOfMassPosition());
+        // A kinematic body's velocity is the one Bullet gave it for this step's move.
+        if (b.kinematic)
+            return ToVec(b.body->getLinearVelocity()) + glm::cross(ToVec(b.body->getAngularVelocity()), arm);
         return ToVec(b.impactVelocity) + glm::cross(ToVec(b.impactAngular), arm);
     };
     p.relativeVelocity = velocityAt(*p.a) - velocityAt(*p.b);
@@ -111,6 +140,8 @@ void PhysicsWorld::UpdatePairs() {
     events_.clear();
     eventContacts_.clear();
     auto emit = [this](PairEvent::Kind kind, const ActivePair& p) {
+        Component::PhysicsHook hook = HookOf(kind, p.trigger);
+        if (!MayHear(*p.a, hook) && !MayHear(*p.b, hook)) return;
         PairEvent& ev = events_.emplace_back();
         ev.kind = kind;
         ev.trigger = p.trigger;
@@ -190,7 +221,7 @@ void PhysicsWorld::CheckPairs() const {
         ++counted[p.b->index];
     }
     for (size_t k = 0; k < colliders_.size(); ++k)
-        WY_ASSERT(colliders_[k]->pairCount == counted[k], "a collider's pair count matches its pairs");
+        WY_ASSERT(colliders_[k].pairCount == counted[k], "a collider's pair count matches its pairs");
 #endif
 }
 

@@ -91,6 +91,7 @@ void PhysicsWorld::Register(Collider& c) {
     auto owned = std::make_unique<ColliderEntry>();
     ColliderEntry& e = *owned;
     e.collider = &c;
+    e.transform = c.transform();
     e.id = c.creationIndex();
     e.serial = nextSerial_++;
     c.entry_ = &e;
@@ -101,6 +102,7 @@ void PhysicsWorld::Register(Collider& c) {
     e.material = c.material;
     e.appliedCenter = c.center;
     e.seenMatrix = t->localToWorldMatrix();
+    e.seenVersion = t->version();
     e.builtScale = t->lossyScale();
     e.shape = MakeShape(e.localShape, e.builtScale);
     e.pose = ColliderPose(c);
@@ -109,8 +111,7 @@ void PhysicsWorld::Register(Collider& c) {
     e.query.setWorldTransform(e.pose);
     e.query.setUserPointer(&e);
     backend_->query.addCollisionObject(&e.query);
-    e.index = colliders_.size();
-    colliders_.push_back(std::move(owned));
+    colliders_.Add(std::move(owned));
     e.body = ResolveBody(e);
     Attach(e);
     MarkChanged(e);
@@ -148,12 +149,7 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
     }
     if (e->changedStep == stepIndex_) std::erase(changed_, e);
     std::erase(fresh_, e);
-    size_t index = e->index;
-    if (index + 1 != colliders_.size()) {
-        std::swap(colliders_[index], colliders_.back());
-        colliders_[index]->index = index;
-    }
-    colliders_.pop_back();
+    colliders_.Remove(*e);
 }
 
 void PhysicsWorld::Register(Rigidbody& rb) {
@@ -161,11 +157,13 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     auto owned = std::make_unique<BodyEntry>();
     BodyEntry& b = *owned;
     b.rb = &rb;
+    b.transform = rb.transform();
     b.id = rb.creationIndex();
     rb.entry_ = &b;
     rb.world_ = this;
     Transform* t = rb.transform();
     b.seenMatrix = t->localToWorldMatrix();
+    b.seenVersion = t->version();
     b.motion.pose = TransformFrame(*t);
     btRigidBody::btRigidBodyConstructionInfo info(0, &b.motion, &backend_->empty);
     b.body = std::make_unique<btRigidBody>(info);
@@ -175,8 +173,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     b.mass = rb.mass;
     b.useGravity = rb.useGravity;
     b.lastWritten = b.motion.pose;
-    b.index = bodies_.size();
-    bodies_.push_back(std::move(owned));
+    bodies_.Add(std::move(owned));
     RebuildBody(b);
     if (!b.kinematic) {
         b.body->setLinearVelocity(ToBt(rb.velocity_));
@@ -216,12 +213,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
         backend_->sim.removeRigidBody(b->body.get());
     }
     std::erase(freshBodies_, b);
-    size_t index = b->index;
-    if (index + 1 != bodies_.size()) {
-        std::swap(bodies_[index], bodies_.back());
-        bodies_[index]->index = index;
-    }
-    bodies_.pop_back();
+    bodies_.Remove(*b);
 }
 
 // ---- attachment -----------------------------------------------------------------------------------
@@ -303,11 +295,14 @@ void PhysicsWorld::SyncBody(BodyEntry& b) {
     if (rb.isKinematic != b.kinematic || !Same(rb.mass, b.mass) || rb.useGravity != b.useGravity)
         ApplyBodyMode(b);
     if (!Same(rb.drag, b.drag) || !Same(rb.angularDrag, b.angularDrag)) ApplyDamping(b);
-    Transform& t = *rb.transform();
-    const Mat4& m = t.localToWorldMatrix();
-    if (m != b.seenMatrix) {
-        b.seenMatrix = m;
-        TeleportBody(b);
+    Transform& t = *b.transform;
+    if (t.version() != b.seenVersion) {
+        const Mat4& m = t.localToWorldMatrix();
+        b.seenVersion = t.version();
+        if (m != b.seenMatrix) {
+            b.seenMatrix = m;
+            TeleportBody(b);
+        }
     }
     if (b.movePosition || b.moveRotation) {
         btTransform current = b.body->getWorldTransform() * Offset(-b.com);
@@ -330,13 +325,19 @@ void PhysicsWorld::SyncBody(BodyEntry& b) {
 
 void PhysicsWorld::SyncCollider(ColliderEntry& e) {
     Collider& c = *e.collider;
-    if (!ChainIntact(e)) Reattach(e);
-    Transform& t = *c.transform();
-    const Mat4& m = t.localToWorldMatrix();
-    bool moved = m != e.seenMatrix || c.center != e.appliedCenter;
+    Transform& t = *e.transform;
+    bool moved = c.center != e.appliedCenter;
+    if (e.orphan || t.version() != e.seenVersion) {
+        if (!ChainIntact(e)) Reattach(e);
+        const Mat4& m = t.localToWorldMatrix();
+        e.seenVersion = t.version();
+        if (m != e.seenMatrix) {
+            e.seenMatrix = m;
+            moved = true;
+        }
+    }
     ColliderShape shape = c.LocalShape();
     if (moved) {
-        e.seenMatrix = m;
         e.appliedCenter = c.center;
         UpdatePose(e, true);
     }
@@ -419,8 +420,6 @@ void PhysicsWorld::WriteBack() {
         BodyEntry& b = *owned;
         btRigidBody& body = *b.body;
         if (b.kinematic) {
-            b.impactVelocity = body.getLinearVelocity();
-            b.impactAngular = body.getAngularVelocity();
             if (!b.moved) continue;
         } else {
             if (body.isActive()) ++stats_.awakeBodies;
@@ -429,11 +428,14 @@ void PhysicsWorld::WriteBack() {
         b.moved = false;
         b.lastWritten = body.getWorldTransform();
         btTransform pose = b.lastWritten * Offset(-b.com);
-        Transform& t = *b.rb->transform();
+        Transform& t = *b.transform;
         t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
         b.seenMatrix = t.localToWorldMatrix();
+        b.seenVersion = t.version();
         for (ColliderEntry* e : b.colliders) {
-            e->seenMatrix = e->collider->transform()->localToWorldMatrix();
+            const Transform& ct = *e->transform;
+            e->seenMatrix = ct.localToWorldMatrix();
+            e->seenVersion = ct.version();
             UpdatePose(*e, false);
         }
     }

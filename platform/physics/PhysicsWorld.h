@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/SwapRegistry.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsQuery.h"
 #include "platform/scene/Scene.h"
@@ -109,8 +110,8 @@ private:
     std::unique_ptr<physics::Backend> backend_;
     Vec3 gravity_{0.f, -9.81f, 0.f};
     PhysicsSettings settings_;
-    std::vector<std::unique_ptr<physics::ColliderEntry>> colliders_;  // registration order
-    std::vector<std::unique_ptr<physics::BodyEntry>> bodies_;
+    SwapRegistry<physics::ColliderEntry> colliders_;
+    SwapRegistry<physics::BodyEntry> bodies_;
     std::vector<physics::ColliderEntry*> changed_;  // since the last event pass
     std::vector<physics::ColliderEntry*> fresh_;    // registered since the last sync
     std::vector<physics::BodyEntry*> freshBodies_;
