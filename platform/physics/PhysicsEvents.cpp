@@ -22,6 +22,12 @@ bool Gone(const ColliderEntry& e) {
     return e.collider->markedForDestroy();
 }
 
+// A moved solid box on a dynamic body: Bullet answers for all its pairs with boxes, so it looks for no
+// candidates itself; the triggers and other shapes around it look for it.
+bool SearchesNothing(const ColliderEntry& e) {
+    return !e.trigger && IsBox(e) && IsDynamic(e);
+}
+
 Component::PhysicsHook HookOf(PairEvent::Kind kind, bool trigger) {
     switch (kind) {
         case PairEvent::Kind::Enter:
@@ -99,25 +105,43 @@ void PhysicsWorld::UpdatePairs() {
     std::sort(changed_.begin(), changed_.end(),
               [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
     be.found.clear();
+    auto test = [&](ColliderEntry* c, ColliderEntry* d) {
+        if (!Eligible(*c, *d) || Gone(*d) || SimCovers(*c, *d)) return;
+        if (!TightOverlap(c->aabbMin, c->aabbMax, d->aabbMin, d->aabbMax)) return;
+        ActivePair p;
+        p.a = c->id < d->id ? c : d;
+        p.b = c->id < d->id ? d : c;
+        p.trigger = c->trigger || d->trigger;
+        PairProbe probe(&p.a->query, p.trigger ? nullptr : &p.contacts);
+        be.query.contactPairTest(&p.a->query, &p.b->query, probe);
+        ++stats_.pairTests;
+        if (!probe.overlap) return;
+        p.contactCount = uint8_t(probe.count);
+        if (!p.trigger) SetRelativeVelocity(p);
+        be.found.push_back(p);
+    };
+    bool anyLeftOut = false;
     for (ColliderEntry* c : changed_) {
         if (Gone(*c)) continue;
+        if (SearchesNothing(*c)) {
+            anyLeftOut = true;
+            continue;
+        }
         be.Candidates(c->aabbMin, c->aabbMax);
         for (ColliderEntry* d : be.candidates) {
             if (d == c) continue;
-            if (d->changedStep == stepIndex_ && d->id < c->id) continue;  // d's own pass tested this pair
-            if (!Eligible(*c, *d) || Gone(*d) || SimCovers(*c, *d)) continue;
-            if (!TightOverlap(c->aabbMin, c->aabbMax, d->aabbMin, d->aabbMax)) continue;
-            ActivePair p;
-            p.a = c->id < d->id ? c : d;
-            p.b = c->id < d->id ? d : c;
-            p.trigger = c->trigger || d->trigger;
-            PairProbe probe(&p.a->query, p.trigger ? nullptr : &p.contacts);
-            be.query.contactPairTest(&p.a->query, &p.b->query, probe);
-            ++stats_.pairTests;
-            if (!probe.overlap) continue;
-            p.contactCount = uint8_t(probe.count);
-            if (!p.trigger) SetRelativeVelocity(p);
-            be.found.push_back(p);
+            // d's own search tested this pair
+            if (d->changedStep == stepIndex_ && !SearchesNothing(*d) && d->id < c->id) continue;
+            test(c, d);
+        }
+    }
+    // Moved dynamic boxes meet the colliders only the exact test answers for from those colliders' side.
+    if (anyLeftOut) {
+        for (ColliderEntry* d : exactOwned_) {
+            if (d->changedStep == stepIndex_ || Gone(*d)) continue;
+            be.Candidates(d->aabbMin, d->aabbMax);
+            for (ColliderEntry* c : be.candidates)
+                if (c->changedStep == stepIndex_ && SearchesNothing(*c) && !Gone(*c)) test(c, d);
         }
     }
     TakeSimPairs(be.simDispatcher.contacts, be.found);
@@ -220,8 +244,13 @@ void PhysicsWorld::CheckPairs() const {
         ++counted[p.a->index];
         ++counted[p.b->index];
     }
-    for (size_t k = 0; k < colliders_.size(); ++k)
-        WY_ASSERT(colliders_[k].pairCount == counted[k], "a collider's pair count matches its pairs");
+    for (size_t k = 0; k < colliders_.size(); ++k) {
+        const ColliderEntry& e = colliders_[k];
+        WY_ASSERT(e.pairCount == counted[k], "a collider's pair count matches its pairs");
+        bool listed = e.exactSlot < exactOwned_.size() && exactOwned_[e.exactSlot] == &e;
+        WY_ASSERT(listed == (e.trigger || !IsBox(e)),
+                  "triggers and other shapes are listed for the exact test");
+    }
 #endif
 }
 

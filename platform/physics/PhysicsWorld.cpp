@@ -115,7 +115,24 @@ void PhysicsWorld::Register(Collider& c) {
     e.body = ResolveBody(e);
     Attach(e);
     MarkChanged(e);
+    UpdateExactOwned(e);
     fresh_.push_back(&e);
+}
+
+void PhysicsWorld::UpdateExactOwned(ColliderEntry& e, bool leaving) {
+    bool owned = !leaving && (e.trigger || !IsBox(e));
+    bool listed = e.exactSlot != size_t(-1);
+    if (owned == listed) return;
+    if (owned) {
+        e.exactSlot = exactOwned_.size();
+        exactOwned_.push_back(&e);
+        return;
+    }
+    ColliderEntry* last = exactOwned_.back();
+    exactOwned_[e.exactSlot] = last;
+    last->exactSlot = e.exactSlot;
+    exactOwned_.pop_back();
+    e.exactSlot = size_t(-1);
 }
 
 void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
@@ -148,6 +165,7 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
         });
     }
     if (e->changedStep == stepIndex_) std::erase(changed_, e);
+    UpdateExactOwned(*e, true);
     std::erase(fresh_, e);
     colliders_.Remove(*e);
 }
@@ -346,6 +364,7 @@ void PhysicsWorld::SyncCollider(ColliderEntry& e) {
         if (shape != e.localShape || scale != e.builtScale) {
             e.localShape = shape;
             RebuildShape(e, scale);
+            UpdateExactOwned(e);
         }
     }
     if (c.isTrigger != e.trigger) {
@@ -353,6 +372,7 @@ void PhysicsWorld::SyncCollider(ColliderEntry& e) {
         e.trigger = c.isTrigger;
         Attach(e);
         MarkChanged(e);
+        UpdateExactOwned(e);
     }
     if (c.material != e.material) {
         e.material = c.material;

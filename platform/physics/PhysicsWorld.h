@@ -99,6 +99,7 @@ private:
     void TeleportBody(physics::BodyEntry& body);
     void WakeAround(const btCollisionObject& object);
     void MarkChanged(physics::ColliderEntry& entry);
+    void UpdateExactOwned(physics::ColliderEntry& entry, bool leaving = false);
 
     // After the step.
     void WriteBack();
@@ -113,7 +114,9 @@ private:
     SwapRegistry<physics::ColliderEntry> colliders_;
     SwapRegistry<physics::BodyEntry> bodies_;
     std::vector<physics::ColliderEntry*> changed_;  // since the last event pass
-    std::vector<physics::ColliderEntry*> fresh_;    // registered since the last sync
+    std::vector<physics::ColliderEntry*>
+        exactOwned_;                              // triggers and non-box shapes: never Bullet's to answer
+    std::vector<physics::ColliderEntry*> fresh_;  // registered since the last sync
     std::vector<physics::BodyEntry*> freshBodies_;
     std::vector<physics::ActivePair> pairs_;  // overlapping, sorted by stable ids
     std::vector<physics::PairEvent> events_;
