@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -66,8 +69,16 @@ float TriggerScale(int step) {
     return 1.f + float(step) / 50.f;
 }
 
+// The thread's own CPU time: on a busy machine it shows what the work costs without the waiting.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 struct Outcome {
     std::vector<double> frameMs;
+    std::vector<double> frameCpuMs;
     int firstStepFrame = -1;
     int below = 0, belowLoose = 0;
     int enters = 0, exits = 0, distinct = 0;
@@ -106,6 +117,7 @@ public:
             phases->contactsMs += s.contactsMs;
             phases->deliverMs += s.deliverMs;
             phases->pairTests += s.pairTests;
+            phases->awakeBodies += s.narrowPhaseTwice;  // counts the steps that ran it twice
             if (step == 1)
                 *firstStepMs = s.syncMs + s.simulateMs + s.writeBackMs + s.contactsMs + s.deliverMs;
         }
@@ -167,9 +179,11 @@ Outcome RunEngine(Variant variant, const Settings& s) {
 
     for (int f = 0; f < kFrames; ++f) {
         int before = driver->step;
+        double c0 = CpuMs();
         auto t0 = Clock::now();
         scene.RunFrame(kFrameTime);
         out.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        out.frameCpuMs.push_back(CpuMs() - c0);
         if (before == 0 && driver->step > 0) out.firstStepFrame = f;
     }
     for (int i = 0; i < kCubes; ++i) {
@@ -250,6 +264,7 @@ Outcome RunBare(Variant variant, const Settings& s) {
     float accumulator = 0.f;
     int step = 0;
     for (int f = 0; f < kFrames; ++f) {
+        double c0 = CpuMs();
         auto t0 = Clock::now();
         accumulator += kFrameTime;
         int steps = 0;
@@ -295,6 +310,7 @@ Outcome RunBare(Variant variant, const Settings& s) {
         }
         if (accumulator >= Scene::kFixedStep) accumulator = 0.f;
         out.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        out.frameCpuMs.push_back(CpuMs() - c0);
     }
     for (int i = 0; i < kCubes; ++i) {
         bool low = cubes[size_t(i)]->getWorldTransform().getOrigin().y() < 2.f;
@@ -310,11 +326,14 @@ Outcome RunBare(Variant variant, const Settings& s) {
 // ---- figures -------------------------------------------------------------------------------------------
 
 struct Figures {
-    double median = 0, p95 = 0, max = 0, maxAfterFirst = 0, total = 0;
+    double median = 0, p95 = 0, max = 0, maxAfterFirst = 0, total = 0, cpuMedian = 0;
 };
 
 Figures Measure(const Outcome& o) {
     Figures f;
+    std::vector<double> cpu = o.frameCpuMs;
+    std::nth_element(cpu.begin(), cpu.begin() + long(cpu.size() / 2), cpu.end());
+    f.cpuMedian = cpu[cpu.size() / 2];
     std::vector<double> sorted = o.frameMs;
     std::sort(sorted.begin(), sorted.end());
     size_t n = sorted.size();
@@ -340,12 +359,22 @@ void RunScenario(benchmark::State& state, Variant variant) {
     for (auto _ : state) {
         std::vector<Figures> ours, bare;
         Outcome lastOurs, lastBare;
+        // WY_RUBBLE_ONLY=engine or =bullet runs one side alone, for a profiler.
+        const char* only = std::getenv("WY_RUBBLE_ONLY");
+        bool runOurs = !only || std::string(only) != "bullet",
+             runBare = !only || std::string(only) != "engine";
         for (int r = 0; r < kRuns; ++r) {
-            lastOurs = RunEngine(variant, settings);
-            ours.push_back(Measure(lastOurs));
-            lastBare = RunBare(variant, settings);
-            bare.push_back(Measure(lastBare));
+            if (runOurs) {
+                lastOurs = RunEngine(variant, settings);
+                ours.push_back(Measure(lastOurs));
+            }
+            if (runBare) {
+                lastBare = RunBare(variant, settings);
+                bare.push_back(Measure(lastBare));
+            }
         }
+        if (ours.empty()) ours = bare;
+        if (bare.empty()) bare = ours;
         auto med = [](const std::vector<Figures>& runs, double Figures::*field) {
             std::vector<double> v;
             for (const Figures& f : runs) v.push_back(f.*field);
@@ -358,6 +387,7 @@ void RunScenario(benchmark::State& state, Variant variant) {
             state.counters[p + "Max"] = med(runs, &Figures::max);
             state.counters[p + "MaxLater"] = med(runs, &Figures::maxAfterFirst);
             state.counters[p + "Total"] = med(runs, &Figures::total);
+            state.counters[p + "CpuMedian"] = med(runs, &Figures::cpuMedian);
             state.counters[p + "Below2"] = o.below;
             state.counters[p + "Below2Loose"] = o.belowLoose;
             state.counters[p + "Enters"] = o.enters;
@@ -371,11 +401,13 @@ void RunScenario(benchmark::State& state, Variant variant) {
         state.counters["oursPairsMs"] = ph.contactsMs;
         state.counters["oursDeliverMs"] = ph.deliverMs;
         state.counters["oursPairTests"] = ph.pairTests;
+        state.counters["oursTwice"] = ph.awakeBodies;
         state.counters["oursFirstStepMs"] = lastOurs.firstStepMs;
         report("ours", ours, lastOurs);
         report("bare", bare, lastBare);
         state.counters["ratioMedian"] = med(ours, &Figures::median) / med(bare, &Figures::median);
         state.counters["ratioP95"] = med(ours, &Figures::p95) / med(bare, &Figures::p95);
+        state.counters["ratioCpuMedian"] = med(ours, &Figures::cpuMedian) / med(bare, &Figures::cpuMedian);
     }
 }
 

@@ -84,6 +84,15 @@ void PhysicsWorld::RefreshLocal(ColliderEntry& e) {
     }
 }
 
+void PhysicsWorld::MovePose(ColliderEntry& e, const btTransform& pose) {
+    if (pose == e.pose) return;
+    e.pose = pose;
+    e.query.setWorldTransform(pose);
+    backend_->query.updateSingleAabb(&e.query);
+    e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
+    MarkChanged(e);
+}
+
 void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
     btTransform pose = ColliderPose(*e.collider);
     if (pose == e.pose) return;

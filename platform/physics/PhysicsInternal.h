@@ -160,16 +160,33 @@ struct SimDispatcher final : btCollisionDispatcher {
 
     struct Recorder final : btManifoldResult {
         SimDispatcher& owner;
+        // The colliders of the last point's two sides: a pair's points mostly share them.
+        struct Side {
+            const btCollisionObject* object = nullptr;
+            int index = -2;
+            ColliderEntry* entry = nullptr;
+        };
+        Side sides[2];
         Recorder(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1, SimDispatcher& d)
             : btManifoldResult(w0, w1), owner(d) {}
+        ColliderEntry* Box(Side& side, const btCollisionObject* object, int index) {
+            if (side.object != object || side.index != index) {
+                side.object = object;
+                side.index = index;
+                side.entry = ColliderOf(object, index);
+                if (side.entry && !IsBox(*side.entry)) side.entry = nullptr;
+            }
+            return side.entry;
+        }
         void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
             if (depth < -kTouching) {
                 bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
                 const btCollisionObjectWrapper* w0 = swapped ? m_body1Wrap : m_body0Wrap;
                 const btCollisionObjectWrapper* w1 = swapped ? m_body0Wrap : m_body1Wrap;
-                ColliderEntry* first = ColliderOf(w0->getCollisionObject(), swapped ? m_index1 : m_index0);
-                ColliderEntry* second = ColliderOf(w1->getCollisionObject(), swapped ? m_index0 : m_index1);
-                if (first && second && IsBox(*first) && IsBox(*second)) {
+                ColliderEntry* first = Box(sides[0], w0->getCollisionObject(), swapped ? m_index1 : m_index0);
+                ColliderEntry* second =
+                    Box(sides[1], w1->getCollisionObject(), swapped ? m_index0 : m_index1);
+                if (first && second) {
                     btVector3 pointOnA = pointOnB + normalOnB * depth;
                     owner.contacts.push_back(
                         {first,
@@ -214,8 +231,11 @@ struct SimWorld final : btDiscreteDynamicsWorld {
     SimWorld(SimDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
         : btDiscreteDynamicsWorld(d, b, s, c), simDispatcher(*d) {}
 
+    int startPasses = 0;  // how often Bullet's own pass had to run again
     void performDiscreteCollisionDetection() override {
-        if (touched) btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        if (!touched) return;
+        ++startPasses;
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
     }
 
     // The narrow phase on the poses the step left, recording the points of solid pairs.

@@ -418,7 +418,9 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
         b->impactAngular = b->body->getAngularVelocity();
     }
     auto t1 = Clock::now();
+    int startPasses = backend_->sim.startPasses;
     backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+    stats_.narrowPhaseTwice = backend_->sim.startPasses != startPasses;
     backend_->sim.EndOfStepPass();
     auto t2 = Clock::now();
     WriteBack();
@@ -456,7 +458,11 @@ void PhysicsWorld::WriteBack() {
             const Transform& ct = *e->transform;
             e->seenMatrix = ct.localToWorldMatrix();
             e->seenVersion = ct.version();
-            UpdatePose(*e, false);
+            // A solid one straight from Bullet's pose: it sits where it sat on the body.
+            if (e->trigger)
+                UpdatePose(*e, false);
+            else
+                MovePose(*e, pose * e->local);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/scene/Scene.h"
 
 class btCollisionObject;
+class btTransform;
 
 namespace wy {
 
@@ -66,6 +67,7 @@ public:
         int pairTests = 0;    // narrow-phase tests run
         int activePairs = 0;  // pairs overlapping after the step
         int awakeBodies = 0;
+        bool narrowPhaseTwice = false;  // something was touched between Bullet's passes
     };
     const StepStats& lastStep() const { return stats_; }
     size_t colliderCount() const { return colliders_.size(); }
@@ -91,6 +93,7 @@ private:
     void Detach(physics::ColliderEntry& entry);
     void RebuildShape(physics::ColliderEntry& entry, const Vec3& lossyScale);
     void UpdatePose(physics::ColliderEntry& entry, bool refreshLocal);
+    void MovePose(physics::ColliderEntry& entry, const btTransform& pose);  // a body's collider, carried
     void RefreshLocal(physics::ColliderEntry& entry);
     void RebuildBody(physics::BodyEntry& body);
     void ApplyBodyMode(physics::BodyEntry& body);
