@@ -20,7 +20,7 @@ constexpr int kLargestLevel = 2;
 void BM_FirstPhysicsStepOfTheLargestLevel(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::path save = CreateTempDirectory("wy-bench");
-        double worst = 0, pairTests = 0;
+        double worst = 0, pairTests = 0, worstFrame = 0, over5 = 0;
         PhysicsWorld::StepStats worstStep;
         size_t colliders = 0;
         {
@@ -38,8 +38,10 @@ void BM_FirstPhysicsStepOfTheLargestLevel(benchmark::State& state) {
                 session.Step(1);
                 const auto& s = world.lastStep();
                 double ms = s.syncMs + s.simulateMs + s.writeBackMs + s.contactsMs + s.deliverMs;
+                over5 += ms > 5.0;
                 if (ms > worst) {
                     worst = ms;
+                    worstFrame = double(f);
                     pairTests = s.pairTests;
                     worstStep = s;
                 }
@@ -51,6 +53,8 @@ void BM_FirstPhysicsStepOfTheLargestLevel(benchmark::State& state) {
         state.SetIterationTime(worst / 1000.0);
         state.counters["pairTests"] = pairTests;
         state.counters["colliders"] = double(colliders);
+        state.counters["worstFrame"] = worstFrame;
+        state.counters["stepsOver5ms"] = over5;
         state.counters["syncMs"] = worstStep.syncMs;
         state.counters["simMs"] = worstStep.simulateMs;
         state.counters["writeMs"] = worstStep.writeBackMs;

@@ -176,8 +176,10 @@ void PhysicsWorld::ApplyBodyMode(BodyEntry& b) {
     bool wasKinematic = b.kinematic;
     b.kinematic = rb.isKinematic;
     // Which pairs are tested, and by whom, depends on the mode.
-    if (wasKinematic != b.kinematic)
+    if (wasKinematic != b.kinematic) {
+        dynamicBodies_ += b.kinematic ? -1 : 1;
         for (ColliderEntry* e : b.colliders) MarkChanged(*e);
+    }
     backend_->sim.Touch(body);
     b.mass = rb.mass;
     b.useGravity = rb.useGravity;

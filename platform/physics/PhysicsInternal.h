@@ -248,6 +248,12 @@ struct SimWorld final : btDiscreteDynamicsWorld {
         touched = false;
     }
 
+    void SkipEndOfStepPass() {
+        ++simDispatcher.pass;  // so no pair counts as done
+        simDispatcher.contacts.clear();
+        touched = true;
+    }
+
     void Touch(btCollisionObject& o) {
         simDispatcher.Touch(o);
         touched = true;

@@ -192,6 +192,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     b.useGravity = rb.useGravity;
     b.lastWritten = b.motion.pose;
     bodies_.Add(std::move(owned));
+    if (!b.kinematic) ++dynamicBodies_;
     RebuildBody(b);
     if (!b.kinematic) {
         b.body->setLinearVelocity(ToBt(rb.velocity_));
@@ -213,6 +214,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
     }
     rb.entry_ = nullptr;
     b->leaving = true;
+    if (!b->kinematic) --dynamicBodies_;
     std::vector<ColliderEntry*> attached = b->colliders;
     for (ColliderEntry* e : attached) {
         if (hooksRan) {
@@ -295,6 +297,7 @@ void PhysicsWorld::Detach(ColliderEntry& e) {
 }
 
 void PhysicsWorld::WakeAround(const btCollisionObject& object) {
+    if (dynamicBodies_ == 0) return;  // a level moving into place has nothing to wake
     btVector3 min, max;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
     btVector3 pad(0.05f, 0.05f, 0.05f);
@@ -421,7 +424,11 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     int startPasses = backend_->sim.startPasses;
     backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
     stats_.narrowPhaseTwice = backend_->sim.startPasses != startPasses;
-    backend_->sim.EndOfStepPass();
+    // With no dynamic body there is no pair for that pass to answer; Bullet's own pass runs next step.
+    if (dynamicBodies_ > 0)
+        backend_->sim.EndOfStepPass();
+    else
+        backend_->sim.SkipEndOfStepPass();
     auto t2 = Clock::now();
     WriteBack();
     auto t3 = Clock::now();

@@ -127,7 +127,8 @@ private:
     uint64_t stepIndex_ = 1;  // the step the next event pass belongs to
     uint64_t nextSerial_ = 1;
     uint64_t departures_ =
-        0;  // colliders and bodies that left the world; events recheck their pair after one
+        0;                   // colliders and bodies that left the world; events recheck their pair after one
+    int dynamicBodies_ = 0;  // bodies in the world that are not kinematic
     bool delivering_ = false;
     StepStats stats_;
 };
