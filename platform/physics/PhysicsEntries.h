@@ -67,6 +67,10 @@ struct ColliderEntry {
     size_t index = 0;               // the registry's slot
     size_t exactSlot = size_t(-1);  // in PhysicsWorld::exactOwned_, when there
     int pairCount = 0;
+    // The hooks nobody on the collider's object or its body's object handles, as of these lists.
+    uint8_t unheard = 0;
+    uint32_t heardVersion = ~0u, heardBodyVersion = ~0u;
+    const GameObject* heardBodyObject = nullptr;
 };
 
 struct BodyEntry {

@@ -40,18 +40,28 @@ Component::PhysicsHook HookOf(PairEvent::Kind kind, bool trigger) {
     return trigger ? Component::kTriggerExitHook : Component::kCollisionExitHook;
 }
 
-bool AnyMayHandle(const GameObject& o, Component::PhysicsHook hook) {
-    for (const auto& c : o.components())
-        if (c->MayHandle(hook)) return true;
-    return false;
+uint8_t Unheard(const GameObject* o) {
+    uint8_t quiet = 0xff;
+    if (o)
+        for (const auto& c : o->components()) quiet &= c->quietPhysicsHooks();
+    return quiet;
 }
 
 // Whether the event could reach a handler on this side: no event is built for a pair nobody hears.
-bool MayHear(const ColliderEntry& e, Component::PhysicsHook hook) {
+// Hooks only ever turn quiet, so a cached "nobody" holds until a component comes or goes.
+bool MayHear(ColliderEntry& e, Component::PhysicsHook hook) {
     const GameObject* o = e.collider->gameObject();
-    if (AnyMayHandle(*o, hook)) return true;
     const GameObject* bodyObject = e.body ? e.body->rb->gameObject() : nullptr;
-    return bodyObject && bodyObject != o && AnyMayHandle(*bodyObject, hook);
+    if (bodyObject == o) bodyObject = nullptr;
+    uint32_t bodyVersion = bodyObject ? bodyObject->componentsVersion() : 0;
+    if (e.heardVersion == o->componentsVersion() && e.heardBodyObject == bodyObject &&
+        e.heardBodyVersion == bodyVersion && (e.unheard & hook))
+        return false;
+    e.unheard = Unheard(o) & Unheard(bodyObject);
+    e.heardVersion = o->componentsVersion();
+    e.heardBodyObject = bodyObject;
+    e.heardBodyVersion = bodyVersion;
+    return !(e.unheard & hook);
 }
 
 void SetRelativeVelocity(ActivePair& p) {

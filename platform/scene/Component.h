@@ -111,6 +111,7 @@ public:
     };
     // False once the hook's empty body has run: the component does not handle it.
     bool MayHandle(PhysicsHook hook) const { return !(quietHooks_ & hook); }
+    uint8_t quietPhysicsHooks() const { return quietHooks_; }
 
 protected:
     Component() = default;

@@ -280,7 +280,8 @@ void Scene::RemoveDying() {
             Transform* parent = o->transform_->parent_;
             if (parent && !parent->gameObject()->dying_) o->transform_->DetachFromParent();
         } else {
-            std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
+            if (std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; }))
+                ++o->componentsVersion_;
         }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dying_; });
