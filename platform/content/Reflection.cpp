@@ -14,6 +14,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/content/ContentPath.h"
+#include "platform/content/ObjectPath.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 
@@ -25,6 +26,7 @@ struct Registry {
     std::vector<std::unique_ptr<TypeInfo>> types;
     std::map<std::string, const TypeInfo*, std::less<>> byName;
     std::unordered_map<std::type_index, const TypeInfo*> byType;
+    std::unordered_map<std::type_index, TypeRegistry::ReferenceTarget> referenceTargets;
 };
 
 // Types register from static initialisers in any order, so the registry is made on first use.
@@ -96,6 +98,21 @@ bool TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     return true;
 }
 
+void TypeRegistry::NoteReferenceTarget(std::type_index type, std::string name,
+                                       bool (*isInstance)(const Component&)) {
+    Registry& r = TheRegistry();
+    std::unique_lock lock(r.mutex);
+    r.referenceTargets.emplace(type, ReferenceTarget{type, std::move(name), isInstance});
+}
+
+std::vector<TypeRegistry::ReferenceTarget> TypeRegistry::ReferenceTargets() {
+    Registry& r = TheRegistry();
+    std::shared_lock lock(r.mutex);
+    std::vector<ReferenceTarget> out;
+    for (const auto& [type, target] : r.referenceTargets) out.push_back(target);
+    return out;
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     Registry& r = TheRegistry();
     std::shared_lock lock(r.mutex);
@@ -147,7 +164,9 @@ void content::AddEnabledField(TypeInfo& info) {
         [](const nlohmann::json& j, const ResolveContext& context, FieldError& error) {
             bool value = true;
             return FieldTraits<bool>::Read(j, value, context, error);
-        }));
+        },
+        // A flag behind accessors: no member of its own to point at.
+        [](const Component& c) -> const void* { return &c; }, 0));
 }
 
 // ---- fields
@@ -197,23 +216,16 @@ GameObject* ResolveContext::FindObject(std::string_view path, std::string* error
         return fail("reference " + quoted + " finds no object in the scene");
     }
     if (!root) return fail("relative reference " + quoted + " has no template root to start from");
-    Transform* current = root;
-    for (std::string_view part : content::PathSteps(path)) {
-        if (part == "..") {
-            if (current == root) return fail("reference " + quoted + " leaves the template");
-            current = current->parent();
-            continue;
-        }
-        Transform* next = nullptr;
-        for (Transform* child : current->children())
-            if (child->gameObject()->name == part) {
-                next = child;
-                break;
-            }
-        if (!next) return fail("reference " + quoted + " finds no object under \"" + root->Path() + "\"");
-        current = next;
+    Transform* found = nullptr;
+    switch (content::WalkPath(root, path, found, &content::ChildNamed)) {
+        case content::PathWalk::Found:
+            return found->gameObject();
+        case content::PathWalk::Leaves:
+            return fail("reference " + quoted + " leaves the template");
+        case content::PathWalk::Missing:
+            break;
     }
-    return current->gameObject();
+    return fail("reference " + quoted + " finds no object under \"" + root->Path() + "\"");
 }
 
 // ---- helpers for traits
@@ -237,7 +249,12 @@ bool content::ReadNumbers(const nlohmann::json& j, float* out, size_t minCount, 
               std::all_of(j.begin(), j.end(), [](const nlohmann::json& v) { return v.is_number(); });
     if (!ok) return Fail(error, "wants a list of " + wanted + " numbers, got " + Describe(j));
     count = j.size();
-    for (size_t i = 0; i < count; ++i) out[i] = j[i].get<float>();
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = j[i].get<float>();
+        if (!std::isfinite(out[i]))
+            return Fail(error,
+                        "wants numbers a float can hold, got " + Describe(j[i]) + " in " + Describe(j));
+    }
     return true;
 }
 
@@ -359,7 +376,10 @@ nlohmann::json FieldTraits<int>::Write(const int& v) {
 
 bool FieldTraits<float>::Read(const nlohmann::json& j, float& out, const ResolveContext&, FieldError& error) {
     if (!j.is_number()) return content::Fail(error, "wants a number, got " + content::Describe(j));
-    out = j.get<float>();
+    float value = j.get<float>();
+    if (!std::isfinite(value))
+        return content::Fail(error, "wants a number a float can hold, got " + content::Describe(j));
+    out = value;
     return true;
 }
 nlohmann::json FieldTraits<float>::Write(const float& v) {

@@ -5,7 +5,7 @@
 namespace wy {
 
 // Content's handle on the scene's physics world: solver iterations, sleeping thresholds and contact slop,
-// applied when enabled and again whenever a field changes, checked once a frame.
+// applied when enabled and again whenever a field changes, checked every physics step.
 class PhysicsWorldSettings : public Component {
 public:
     int solverIterations = 10;
@@ -19,7 +19,7 @@ public:
 private:
     void Apply();
 
-    WY_COMPONENT(PhysicsWorldSettings, -1000, solverIterations, sleepLinear, sleepAngular, contactSlop)
+    WY_COMPONENT(PhysicsWorldSettings, 0, solverIterations, sleepLinear, sleepAngular, contactSlop)
 };
 
 }  // namespace wy
