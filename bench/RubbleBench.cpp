@@ -117,7 +117,7 @@ public:
             phases->contactsMs += s.contactsMs;
             phases->deliverMs += s.deliverMs;
             phases->pairTests += s.pairTests;
-            phases->awakeBodies += s.narrowPhaseTwice;  // counts the steps that ran it twice
+            phases->awakeBodies += s.bulletStartPass;  // counts the steps whose start pass ran
             if (step == 1)
                 *firstStepMs = s.syncMs + s.simulateMs + s.writeBackMs + s.contactsMs + s.deliverMs;
         }
@@ -248,7 +248,9 @@ Outcome RunBare(Variant variant, const Settings& s) {
         info.m_linearSleepingThreshold = s.sleepLinear;
         info.m_angularSleepingThreshold = s.sleepAngular;
         auto body = std::make_unique<btRigidBody>(info);
-        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        // Bullet marks a massless body static; a kinematic one is kinematic only, as the engine makes it.
+        body->setCollisionFlags((body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
         body->setUserIndex(i);
         world.addRigidBody(body.get());
         cubes.push_back(std::move(body));
@@ -401,7 +403,7 @@ void RunScenario(benchmark::State& state, Variant variant) {
         state.counters["oursPairsMs"] = ph.contactsMs;
         state.counters["oursDeliverMs"] = ph.deliverMs;
         state.counters["oursPairTests"] = ph.pairTests;
-        state.counters["oursTwice"] = ph.awakeBodies;
+        state.counters["oursStartPasses"] = ph.awakeBodies;
         state.counters["oursFirstStepMs"] = lastOurs.firstStepMs;
         report("ours", ours, lastOurs);
         report("bare", bare, lastBare);

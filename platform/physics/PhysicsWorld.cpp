@@ -423,7 +423,7 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     auto t1 = Clock::now();
     int startPasses = backend_->sim.startPasses;
     backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
-    stats_.narrowPhaseTwice = backend_->sim.startPasses != startPasses;
+    stats_.bulletStartPass = backend_->sim.startPasses != startPasses;
     // With no dynamic body there is no pair for that pass to answer; Bullet's own pass runs next step.
     if (dynamicBodies_ > 0)
         backend_->sim.EndOfStepPass();

@@ -67,7 +67,7 @@ public:
         int pairTests = 0;    // narrow-phase tests run
         int activePairs = 0;  // pairs overlapping after the step
         int awakeBodies = 0;
-        bool narrowPhaseTwice = false;  // something was touched between Bullet's passes
+        bool bulletStartPass = false;  // Bullet's own pass ran at the start of the step too
     };
     const StepStats& lastStep() const { return stats_; }
     size_t colliderCount() const { return colliders_.size(); }
