@@ -113,9 +113,15 @@ bool LocateContentFile(const std::filesystem::path& root, const std::string& nor
             error = "template \"" + normalized + "\" leads outside the content root (to \"" +
                     candidate.string() + "\")";
             return false;
-        case RootedPath::Missing:
-            error = "template \"" + normalized + "\" does not exist (no " + normalized + ".json)";
+        case RootedPath::Missing: {
+            // A pipe or a device would block or never end: only regular files are read.
+            std::error_code ec;
+            if (std::filesystem::exists(candidate, ec))
+                error = "template \"" + normalized + "\" is not a regular file";
+            else
+                error = "template \"" + normalized + "\" does not exist (no " + normalized + ".json)";
             return false;
+        }
     }
     return false;
 }

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -513,6 +514,10 @@ TEST_F(ContentTest, EveryContentErrorNamesFilePointerAndProblem) {
          "a.json#/children/0/count",
          "values"},
         {"audio file leaving the root", {{"a.json", "{}"}}, "audio/hit.wav#", "outside the content root"},
+        {"template that is a pipe",
+         {{"a.json", R"({"children": [{"template": "pipe"}]})"}},
+         "a.json#/children/0/template",
+         "not a regular file"},
     };
     std::ofstream(temp_ / "outside.wav") << "RIFF";
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -520,6 +525,9 @@ TEST_F(ContentTest, EveryContentErrorNamesFilePointerAndProblem) {
         fs::path root = Root("case" + std::to_string(i), c.files);
         if (c.what == "symlink out of the root")
             fs::create_symlink(temp_ / "outside.json", root / "link.json");
+        if (c.what == "template that is a pipe") {
+            ASSERT_EQ(::mkfifo((root / "pipe.json").c_str(), 0600), 0);
+        }
         if (c.what == "audio file leaving the root") {
             fs::create_directories(root / "audio");
             fs::create_symlink(temp_ / "outside.wav", root / "audio" / "hit.wav");
