@@ -9,6 +9,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/services/AdService.h"
 #include "platform/services/Journal.h"
 #include "platform/ui/JoystickGesture.h"
 #include "platform/ui/UIEventSystem.h"
@@ -163,6 +164,7 @@ json Console::AutoplayFor(const Args& a) {
         bot_->BeforeFrame();
         session_.Step(1);
     }
+    AdService::SetClosedByPlayer(false);  // between commands no one closes ads: they end by themselves
     json answer{{"ok", true}, {"frame", Time::frameCount()}, {"time", Time::time()}, {"events", botLines_}};
     botLines_.clear();
     return answer;

@@ -63,6 +63,9 @@ void LevelManager::OnDestroy() {
 
 void LevelManager::LoadNextLevel() {
     _firstTimeOpened = false;
+    // The completed level's pending half-show would otherwise leave the button half open on the next.
+    CancelInvoke(&LevelManager::HalfShowNextLevelButton);
+    CancelInvoke(&LevelManager::DisableFirstTimeBool);
     if (loadedLevel) {
         if (auto* level = loadedLevel->GetComponent<Level>()) level->LeaveScene();
         ++currentLevelIndex;
