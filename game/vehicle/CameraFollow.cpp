@@ -30,9 +30,30 @@ void CameraFollow::Start() {
 void CameraFollow::LateUpdate() {
     wy::GameObject* followed = Target();
     if (!followed) return;
-    const wy::Vec3 desired = followed->transform()->position() + Offset;
+    const wy::Vec3 desired = followed->transform()->position() + Offset + LookAhead(*followed);
     const float t = wy::math::Clamp01(lerpSpeed * wy::Time::deltaTime());
     transform()->SetPosition(t >= 1.f ? desired : wy::math::Slerp(transform()->position(), desired, t));
+}
+
+wy::Vec3 CameraFollow::LookAhead(wy::GameObject& followed) {
+    const wy::Vec3 now = followed.transform()->position();
+    const float dt = wy::Time::deltaTime();
+    if (leadOf_.get() != &followed || dt <= 0.f) {
+        // A new target (an introduction, or back to the vehicle) starts without a lead.
+        leadOf_ = &followed;
+        lastTargetPosition_ = now;
+        lead_ = wy::Vec3(0.f);
+        return lead_;
+    }
+    wy::Vec3 velocity = (now - lastTargetPosition_) / dt;
+    lastTargetPosition_ = now;
+    velocity.y = 0.f;
+    wy::Vec3 wanted = velocity * lookAheadSeconds;
+    const float length = glm::length(wanted);
+    if (length > maxLookAhead) wanted *= maxLookAhead / length;
+    // Eased, so a turn or a stop swings the view round instead of jerking it.
+    lead_ += (wanted - lead_) * wy::math::Clamp01(2.f * dt);
+    return lead_;
 }
 
 void CameraFollow::SetDefaultTarget() {
