@@ -9,6 +9,7 @@
 #include "game/items/StackControl.h"
 #include "game/vehicle/VehicleMovement.h"
 #include "platform/core/Time.h"
+#include "platform/nav/NavMeshRegistry.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 
@@ -37,6 +38,20 @@ void Show(wy::Transform* t, bool shown, wy::Color color) {
 
 }  // namespace
 
+// The way to drive, not the bird's line: towards the first turn of the navigation path when there is one
+// (through the gate, round a wall), else straight at the goal.
+wy::Vec3 GoalMarker::WayTowards(wy::Vec3 from, wy::Vec3 goal, wy::Vec3 straight) {
+    std::vector<wy::Vec3> corners;
+    auto& registry = scene()->Service<wy::NavMeshRegistry>();
+    if (registry.CalculatePath(from, goal, corners) == wy::NavPathStatus::Invalid) return straight;
+    for (const wy::Vec3& c : corners) {
+        wy::Vec3 d = c - from;
+        d.y = 0.f;
+        if (glm::length(d) > 0.6f) return d / glm::length(d);
+    }
+    return straight;
+}
+
 void GoalMarker::LateUpdate() {
     clock_ += wy::Time::deltaTime();
     GameManager* hub = GameManager::instance.get();
@@ -59,7 +74,7 @@ void GoalMarker::LateUpdate() {
 
     Show(arrow.get(), any && !reached, color);
     if (arrow && any && !reached) {
-        wy::Vec3 dir = to / distance;
+        wy::Vec3 dir = WayTowards(here, goal_.position, to / distance);
         // A gentle push and pull along its way, so it reads as "this way".
         float nudge = 0.25f * std::sin(clock_ * 5.f);
         arrow->SetPosition(here + dir * (arrowDistance + nudge) + wy::Vec3(0.f, 0.12f, 0.f));

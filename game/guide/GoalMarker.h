@@ -13,7 +13,7 @@ class GoalMarker : public wy::Component {
 public:
     wy::Ref<wy::Transform> arrow;  // points along its +z
     wy::Ref<wy::Transform> pin;
-    float arrowDistance = 3.4f;  // from the vehicle's centre, on the ground
+    float arrowDistance = 5.2f;  // from the vehicle's centre, on the ground, past the drum
     float pinHeight = 7.f;
 
     void LateUpdate() override;
@@ -22,6 +22,7 @@ public:
     WY_COMPONENT(GoalMarker, 0, arrow, pin, arrowDistance, pinHeight)
 
 private:
+    wy::Vec3 WayTowards(wy::Vec3 from, wy::Vec3 goal, wy::Vec3 straight);
     Goal goal_;
     float clock_ = 0.f;
 };
