@@ -20,6 +20,28 @@ void ShowObjectOf(wy::Component* component, bool shown) {
 }
 }  // namespace
 
+constinit const MaterialTable<BuildArea::MaterialFields> BuildArea::kMaterials{
+    {CollectibleType::Brick,
+     {&BuildArea::brickNeeded, &BuildArea::currentBricks, &BuildArea::_visualCurrentBricks,
+      &BuildArea::needBrick, &BuildArea::_visualNeedBrick, &BuildArea::currentBricksPrefs, "current_bricks",
+      &BuildArea::brickTextIndex, &BuildArea::brickIcon}},
+    {CollectibleType::Cement,
+     {&BuildArea::cementNeeded, &BuildArea::currentCement, &BuildArea::_visualCurrentCement,
+      &BuildArea::needCement, &BuildArea::_visualNeedCement, &BuildArea::currentCementPrefs, "current_cement",
+      &BuildArea::cementTextIndex, &BuildArea::cementIcon}},
+    {CollectibleType::Grass,
+     {&BuildArea::grassNeeded, &BuildArea::currentGrass, &BuildArea::_visualCurrentGrass,
+      &BuildArea::needGrass, &BuildArea::_visualNeedGrass, &BuildArea::currentGrassPrefs, "current_grass",
+      &BuildArea::grassTextIndex, &BuildArea::grassIcon}},
+    // Gold is counted but has no counter, and nothing delivers it to raise its landed count.
+    {CollectibleType::Gold,
+     {&BuildArea::goldNeeded, &BuildArea::currentGold, &BuildArea::_visualCurrentGold, &BuildArea::needGold,
+      &BuildArea::_visualNeedGold, &BuildArea::currentGoldPrefs, "current_gold", nullptr, nullptr}},
+    {CollectibleType::Wood,
+     {&BuildArea::woodNeeded, &BuildArea::currentWood, &BuildArea::_visualCurrentWood, &BuildArea::needWood,
+      &BuildArea::_visualNeedWood, &BuildArea::currentWoodPrefs, "current_wood", &BuildArea::woodTextIndex,
+      &BuildArea::woodIcon}}};
+
 void BuildArea::InitializeBuildArea(Level* lvl) {
     linkedLevel = lvl;
     if (!lvl)
@@ -27,32 +49,19 @@ void BuildArea::InitializeBuildArea(Level* lvl) {
                        "\": initialised without its level; its saved keys "
                        "lack the level's name and its completion is counted nowhere");
     buildAreaPrefsKey = (lvl ? lvl->gameObject()->name : std::string()) + "_" + BUILDAREANAME;
-    currentBricksPrefs = buildAreaPrefsKey + "current_bricks";
-    currentGrassPrefs = buildAreaPrefsKey + "current_grass";
-    currentCementPrefs = buildAreaPrefsKey + "current_cement";
-    currentGoldPrefs = buildAreaPrefsKey + "current_gold";
-    currentWoodPrefs = buildAreaPrefsKey + "current_wood";
+    for (CollectibleType kind : kAllMaterials)
+        this->*kMaterials[kind].prefsKey = buildAreaPrefsKey + kMaterials[kind].prefsSuffix;
     LoadBuildArea();
 }
 
 void BuildArea::LoadBuildArea() {
-    if (cementNeeded > 0) {
-        currentCement = _visualCurrentCement = wy::Prefs::GetInt(currentCementPrefs);
-        AssignSlot(cementTextIndex, cementIcon);
+    // Counter slots go to the materials in this order.
+    for (CollectibleType kind : kSlotOrder) {
+        const MaterialFields& m = kMaterials[kind];
+        if (this->*m.needed <= 0) continue;
+        this->*m.current = this->*m.visual = wy::Prefs::GetInt(this->*m.prefsKey);
+        AssignSlot(this->*m.textIndex, this->*m.icon);
     }
-    if (woodNeeded > 0) {
-        currentWood = _visualCurrentWood = wy::Prefs::GetInt(currentWoodPrefs);
-        AssignSlot(woodTextIndex, woodIcon);
-    }
-    if (grassNeeded > 0) {
-        currentGrass = _visualCurrentGrass = wy::Prefs::GetInt(currentGrassPrefs);
-        AssignSlot(grassTextIndex, grassIcon);
-    }
-    if (brickNeeded > 0) {
-        currentBricks = _visualCurrentBricks = wy::Prefs::GetInt(currentBricksPrefs);
-        AssignSlot(brickTextIndex, brickIcon);
-    }
-    // Gold is counted but has no counter, and nothing delivers it to raise its landed count.
     if (goldNeeded > 0) currentGold = wy::Prefs::GetInt(currentGoldPrefs);
     CheckNeeds();
     CheckVisualNeeds(true);
@@ -81,79 +90,49 @@ void BuildArea::ActivateBuildArea() {
 }
 
 void BuildArea::CheckNeeds() {
-    needBrick = currentBricks < brickNeeded;
-    needGrass = currentGrass < grassNeeded;
-    needGold = currentGold < goldNeeded;
-    needCement = currentCement < cementNeeded;
-    needWood = currentWood < woodNeeded;
+    for (CollectibleType kind : kAllMaterials) {
+        const MaterialFields& m = kMaterials[kind];
+        this->*m.need = this->*m.current < this->*m.needed;
+    }
+}
+
+bool BuildArea::Needs(CollectibleType type) const {
+    return this->*kMaterials[type].need;
+}
+
+void BuildArea::Receive(CollectibleType type) {
+    const MaterialFields& m = kMaterials[type];
+    ++(this->*m.current);
+    wy::Prefs::SetInt(this->*m.prefsKey, this->*m.current);
+    CheckNeeds();
 }
 
 void BuildArea::ReceiveBrick() {
-    ++currentBricks;
-    wy::Prefs::SetInt(currentBricksPrefs, currentBricks);
-    CheckNeeds();
+    Receive(CollectibleType::Brick);
 }
-
 void BuildArea::ReceiveCement() {
-    ++currentCement;
-    wy::Prefs::SetInt(currentCementPrefs, currentCement);
-    CheckNeeds();
+    Receive(CollectibleType::Cement);
 }
-
 void BuildArea::ReceiveGrass() {
-    ++currentGrass;
-    wy::Prefs::SetInt(currentGrassPrefs, currentGrass);
-    CheckNeeds();
+    Receive(CollectibleType::Grass);
 }
-
 void BuildArea::ReceiveWood() {
-    ++currentWood;
-    wy::Prefs::SetInt(currentWoodPrefs, currentWood);
-    CheckNeeds();
+    Receive(CollectibleType::Wood);
 }
-
 void BuildArea::ReceiveGold() {
-    ++currentGold;
-    wy::Prefs::SetInt(currentGoldPrefs, currentGold);
-    CheckNeeds();
+    Receive(CollectibleType::Gold);
 }
 
 void BuildArea::UpdateVisualCounts(CollectibleType type) {
-    switch (type) {
-        case CollectibleType::Brick:
-            ++_visualCurrentBricks;
-            break;
-        case CollectibleType::Cement:
-            ++_visualCurrentCement;
-            break;
-        case CollectibleType::Grass:
-            ++_visualCurrentGrass;
-            break;
-        case CollectibleType::Wood:
-            ++_visualCurrentWood;
-            break;
-        case CollectibleType::Gold:
-            break;
-    }
+    // Gold has no counter to raise.
+    if (type != CollectibleType::Gold) ++(this->*kMaterials[type].visual);
     if (receiveParticle) receiveParticle->Play();
     UpdateTexts();
     CheckVisualNeeds(false);
 }
 
 int BuildArea::VisualCount(CollectibleType type) const {
-    switch (type) {
-        case CollectibleType::Brick:
-            return _visualCurrentBricks;
-        case CollectibleType::Cement:
-            return _visualCurrentCement;
-        case CollectibleType::Grass:
-            return _visualCurrentGrass;
-        case CollectibleType::Gold:
-            return _visualCurrentGold;
-        case CollectibleType::Wood:
-            return _visualCurrentWood;
-    }
-    return 0;
+    return this->*kMaterials[type].visual;
 }
 
 void BuildArea::ShowCounter(int textIndex, int visual, int needed) {
@@ -163,20 +142,20 @@ void BuildArea::ShowCounter(int textIndex, int visual, int needed) {
 }
 
 void BuildArea::UpdateTexts() {
-    ShowCounter(cementTextIndex, _visualCurrentCement, cementNeeded);
-    ShowCounter(grassTextIndex, _visualCurrentGrass, grassNeeded);
-    ShowCounter(woodTextIndex, _visualCurrentWood, woodNeeded);
-    ShowCounter(brickTextIndex, _visualCurrentBricks, brickNeeded);
+    for (CollectibleType kind : kSlotOrder) {
+        const MaterialFields& m = kMaterials[kind];
+        ShowCounter(this->*m.textIndex, this->*m.visual, this->*m.needed);
+    }
 }
 
 void BuildArea::CheckVisualNeeds(bool calledFromLoad) {
-    _visualNeedBrick = _visualCurrentBricks < brickNeeded;
-    _visualNeedGrass = _visualCurrentGrass < grassNeeded;
-    _visualNeedGold = _visualCurrentGold < goldNeeded;
-    _visualNeedCement = _visualCurrentCement < cementNeeded;
-    _visualNeedWood = _visualCurrentWood < woodNeeded;
-    if (_visualNeedBrick || _visualNeedGrass || _visualNeedGold || _visualNeedCement || _visualNeedWood)
-        return;
+    bool stillNeeded = false;
+    for (CollectibleType kind : kAllMaterials) {
+        const MaterialFields& m = kMaterials[kind];
+        this->*m.visualNeed = this->*m.visual < this->*m.needed;
+        stillNeeded = stillNeeded || this->*m.visualNeed;
+    }
+    if (stillNeeded) return;
     // A site counts towards its level once, whatever lands after.
     if (completed_) return;
     BuildAreaCompleteOperations();
@@ -217,11 +196,7 @@ void BuildArea::DisableAllTexts() {
 }
 
 void BuildArea::DeleteSavedData() {
-    wy::Prefs::DeleteKey(currentBricksPrefs);
-    wy::Prefs::DeleteKey(currentGrassPrefs);
-    wy::Prefs::DeleteKey(currentCementPrefs);
-    wy::Prefs::DeleteKey(currentGoldPrefs);
-    wy::Prefs::DeleteKey(currentWoodPrefs);
+    for (CollectibleType kind : kAllMaterials) wy::Prefs::DeleteKey(this->*kMaterials[kind].prefsKey);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "game/core/Level.h"
 #include "game/items/CollectibleType.h"
+#include "game/items/MaterialTable.h"
 #include "platform/content/FieldTraits.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Ref.h"
@@ -90,6 +91,10 @@ public:
     void ReceiveGrass();
     void ReceiveWood();
     void ReceiveGold();
+    // One item of a material given up by the stack for this site.
+    void Receive(CollectibleType type);
+    // True while the site still waits for this material.
+    bool Needs(CollectibleType type) const;
     // A flying item of this kind has landed on the site.
     void UpdateVisualCounts(CollectibleType type);
     void UpdateTexts();
@@ -110,6 +115,23 @@ private:
     void ShowCounter(int textIndex, int visual, int needed);
 
     bool completed_ = false;
+
+    // Each material's need, real and landed counts and flags, saved key and counter slot.
+    struct MaterialFields {
+        int BuildArea::*needed;
+        int BuildArea::*current;
+        int BuildArea::*visual;
+        bool BuildArea::*need;
+        bool BuildArea::*visualNeed;
+        std::string BuildArea::*prefsKey;
+        const char* prefsSuffix;
+        int BuildArea::*textIndex;
+        wy::AssetName BuildArea::*icon;
+    };
+    static const MaterialTable<MaterialFields> kMaterials;
+    // Counter slots are handed out in this order: the materials with a counter.
+    static constexpr CollectibleType kSlotOrder[] = {CollectibleType::Cement, CollectibleType::Wood,
+                                                     CollectibleType::Grass, CollectibleType::Brick};
 
     WY_COMPONENT(BuildArea, 0, BUILDAREANAME, buildAreaCollider, interactionSquare, textList, iconList,
                  cementIcon, grassIcon, woodIcon, brickIcon, buildingList, receiveParticle, cementTextIndex,

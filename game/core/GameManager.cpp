@@ -2,6 +2,7 @@
 
 #include "game/core/LevelManager.h"
 #include "game/core/PoolManager.h"
+#include "game/core/Singleton.h"
 #include "game/items/StackControl.h"
 #include "game/vehicle/CameraFollow.h"
 #include "platform/scene/GameObject.h"
@@ -12,28 +13,23 @@ namespace game {
 WY_COMPONENT_FIELDS(GameManager, poolManager, stackControl, levelManager, cameraFollow)
 
 void GameManager::Awake() {
-    if (instance && instance.get() != this) {
-        scene()->Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    singleton::Claim(*this);
 }
 
 void GameManager::Start() {
-    if (instance.get() != this) return;  // a duplicate waiting for its destruction
+    if (!singleton::IsInstance(*this)) return;
     Initialize();
 }
 
 void GameManager::OnDestroy() {
-    if (instance.get() == this) instance.reset();
+    singleton::Release(*this);
 }
 
 void GameManager::Initialize() {
     playerConfig = PlayerConfig{};
     if (poolManager) poolManager->Initialize();
     if (stackControl) stackControl->Initialize();
-    // The base's set-up (baseController.Initialize) joins here with the base economy; an empty
-    // reference skips it.
+    // The base's set-up (baseController.Initialize) joins here with the base economy.
 }
 
 void GameManager::OnLevelPassed() {

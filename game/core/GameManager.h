@@ -1,4 +1,5 @@
 #pragma once
+#include "game/core/ExecutionOrder.h"
 #include "game/core/PlayerConfig.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Ref.h"
@@ -10,7 +11,6 @@ class PoolManager;
 class StackControl;
 class LevelManager;
 class CameraFollow;
-class BaseController;
 
 // The hub other components reach the shared services through. Its first frame comes before the level
 // manager's, so the pools and the stack are up before the first level loads.
@@ -20,8 +20,7 @@ public:
     wy::Ref<StackControl> stackControl;
     wy::Ref<LevelManager> levelManager;
     wy::Ref<CameraFollow> cameraFollow;
-    // Empty until the home base has its economy; registered for content once its class exists.
-    wy::Ref<BaseController> baseController;
+    // The base controller joins the hub, as a registered field, with the home base's economy.
 
     static inline wy::Ref<GameManager> instance;
     PlayerConfig playerConfig;
@@ -36,7 +35,7 @@ public:
 private:
     void Initialize();
 
-    WY_COMPONENT_DECLARE(GameManager, -50)
+    WY_COMPONENT_DECLARE(GameManager, order::kGameManager)
 };
 
 }  // namespace game

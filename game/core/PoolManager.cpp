@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/items/Collectible.h"
+#include "game/items/MaterialTable.h"
 #include "platform/content/Template.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
@@ -10,22 +11,17 @@
 namespace game {
 
 namespace {
-const char* KindName(CollectibleType kind) {
-    switch (kind) {
-        case CollectibleType::Brick:
-            return "Brick";
-        case CollectibleType::Cement:
-            return "Cement";
-        case CollectibleType::Grass:
-            return "Grass";
-        case CollectibleType::Gold:
-            return "Gold";
-        case CollectibleType::Wood:
-            return "Wood";
-    }
-    return "Item";
+std::string KindName(CollectibleType kind) {
+    return std::string(MaterialName(kind));
 }
 }  // namespace
+
+constinit const MaterialTable<PoolManager::PoolFields> PoolManager::kPools{
+    {CollectibleType::Brick, {&PoolManager::brickInstance, &PoolManager::brickPool}},
+    {CollectibleType::Cement, {&PoolManager::cementInstance, &PoolManager::cementPool}},
+    {CollectibleType::Grass, {&PoolManager::grassInstance, &PoolManager::grassPool}},
+    {CollectibleType::Gold, {&PoolManager::goldInstance, &PoolManager::goldPool}},
+    {CollectibleType::Wood, {&PoolManager::woodInstance, &PoolManager::woodPool}}};
 
 void PoolManager::Initialize() {
     FillGrassPool();
@@ -35,55 +31,55 @@ void PoolManager::Initialize() {
 }
 
 void PoolManager::FillGrassPool() {
-    Fill(grassPool, grassInstance, CollectibleType::Grass);
+    Fill(CollectibleType::Grass);
 }
 void PoolManager::FillGoldPool() {
-    Fill(goldPool, goldInstance, CollectibleType::Gold);
+    Fill(CollectibleType::Gold);
 }
 void PoolManager::FillBrickPool() {
-    Fill(brickPool, brickInstance, CollectibleType::Brick);
+    Fill(CollectibleType::Brick);
 }
 void PoolManager::FillCementPool() {
-    Fill(cementPool, cementInstance, CollectibleType::Cement);
+    Fill(CollectibleType::Cement);
 }
 // Kept for symmetry; the wood pool grows only by taking.
 void PoolManager::FillWoodPool() {
-    Fill(woodPool, woodInstance, CollectibleType::Wood);
+    Fill(CollectibleType::Wood);
 }
 
-void PoolManager::Fill(std::vector<wy::Ref<wy::GameObject>>& pool, const wy::TemplateRef& source,
-                       CollectibleType kind) {
+void PoolManager::Fill(CollectibleType kind) {
+    std::vector<wy::Ref<wy::GameObject>>& pool = this->*kPools[kind].pool;
     pool = {};
     for (int i = 0; i < poolCount; ++i) {
-        wy::GameObject* item = CreateItem(source, kind);
+        wy::GameObject* item = CreateItem(kind);
         item->SetActive(false);
         pool.emplace_back(item);
     }
 }
 
 wy::GameObject* PoolManager::GetBrickFromPool() {
-    return Take(brickPool, brickInstance, CollectibleType::Brick);
+    return GetFromPool(CollectibleType::Brick);
 }
 wy::GameObject* PoolManager::GetCementFromPool() {
-    return Take(cementPool, cementInstance, CollectibleType::Cement);
+    return GetFromPool(CollectibleType::Cement);
 }
 wy::GameObject* PoolManager::GetGrassFromPool() {
-    return Take(grassPool, grassInstance, CollectibleType::Grass);
+    return GetFromPool(CollectibleType::Grass);
 }
 wy::GameObject* PoolManager::GetGoldFromPool() {
-    return Take(goldPool, goldInstance, CollectibleType::Gold);
+    return GetFromPool(CollectibleType::Gold);
 }
 wy::GameObject* PoolManager::GetWoodFromPool() {
-    return Take(woodPool, woodInstance, CollectibleType::Wood);
+    return GetFromPool(CollectibleType::Wood);
 }
 
-wy::GameObject* PoolManager::Take(std::vector<wy::Ref<wy::GameObject>>& pool, const wy::TemplateRef& source,
-                                  CollectibleType kind) {
+wy::GameObject* PoolManager::GetFromPool(CollectibleType kind) {
+    std::vector<wy::Ref<wy::GameObject>>& pool = this->*kPools[kind].pool;
     wy::GameObject* item = nullptr;
     for (auto& entry : pool) {
         if (!entry) {
             // Destroyed by someone else: a fresh copy takes its slot so the pool never hands out a dead item.
-            entry = CreateItem(source, kind);
+            entry = CreateItem(kind);
             item = entry.get();
             break;
         }
@@ -93,7 +89,7 @@ wy::GameObject* PoolManager::Take(std::vector<wy::Ref<wy::GameObject>>& pool, co
         }
     }
     if (!item) {
-        item = CreateItem(source, kind);
+        item = CreateItem(kind);
         pool.emplace_back(item);
     }
     // A grass item keeps the scale its last use left it with.
@@ -104,7 +100,8 @@ wy::GameObject* PoolManager::Take(std::vector<wy::Ref<wy::GameObject>>& pool, co
     return item;
 }
 
-wy::GameObject* PoolManager::CreateItem(const wy::TemplateRef& source, CollectibleType kind) {
+wy::GameObject* PoolManager::CreateItem(CollectibleType kind) {
+    const wy::TemplateRef& source = this->*kPools[kind].source;
     wy::Transform* parent = poolParent.get();
     if (auto loaded = source.Get()) {
         if (wy::GameObject* item = scene()->Instantiate(*loaded, parent)) {
@@ -112,15 +109,14 @@ wy::GameObject* PoolManager::CreateItem(const wy::TemplateRef& source, Collectib
             auto* collectible = item->GetComponent<Collectible>();
             if (!collectible) {
                 wy::Log::ErrorOnce(std::string("PoolManager.noCollectible.") + KindName(kind),
-                                   "PoolManager: the " + std::string(KindName(kind)) + " template \"" +
-                                       source.path() + "\" has no Collectible; one is added to each copy");
+                                   "PoolManager: the " + KindName(kind) + " template \"" + source.path() +
+                                       "\" has no Collectible; one is added to each copy");
                 collectible = item->AddComponent<Collectible>();
             }
             if (collectible->type != kind) {
                 wy::Log::ErrorOnce(std::string("PoolManager.kind.") + KindName(kind),
-                                   "PoolManager: the " + std::string(KindName(kind)) + " template \"" +
-                                       source.path() + "\" makes items of another kind; its copies are " +
-                                       KindName(kind));
+                                   "PoolManager: the " + KindName(kind) + " template \"" + source.path() +
+                                       "\" makes items of another kind; its copies are " + KindName(kind));
                 collectible->type = kind;
             }
             return item;
@@ -129,7 +125,7 @@ wy::GameObject* PoolManager::CreateItem(const wy::TemplateRef& source, Collectib
     wy::Log::ErrorOnce(std::string("PoolManager.template.") + KindName(kind),
                        std::string("PoolManager \"") + gameObject()->name + "\": the " + KindName(kind) +
                            " template \"" + source.path() + "\" did not load; its pool hands out bare items");
-    wy::GameObject* item = scene()->CreateObject(std::string(KindName(kind)) + "Item", parent);
+    wy::GameObject* item = scene()->CreateObject(KindName(kind) + "Item", parent);
     item->tag = "Collectible";
     item->AddComponent<Collectible>()->type = kind;
     return item;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game/items/CollectibleType.h"
+#include "game/items/MaterialTable.h"
 #include "platform/content/FieldTraits.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Ref.h"
@@ -37,6 +38,8 @@ public:
     wy::GameObject* GetGrassFromPool();
     wy::GameObject* GetGoldFromPool();
     wy::GameObject* GetWoodFromPool();
+    // The first hidden item of a kind, or a new one appended; shown.
+    wy::GameObject* GetFromPool(CollectibleType kind);
 
 private:
     void FillGrassPool();
@@ -44,13 +47,16 @@ private:
     void FillBrickPool();
     void FillCementPool();
     void FillWoodPool();
-    void Fill(std::vector<wy::Ref<wy::GameObject>>& pool, const wy::TemplateRef& source,
-              CollectibleType kind);
-    // The first hidden item, or a new one appended; shown.
-    wy::GameObject* Take(std::vector<wy::Ref<wy::GameObject>>& pool, const wy::TemplateRef& source,
-                         CollectibleType kind);
-    // A copy of the template under the pool parent; a bare item of the kind when the template fails.
-    wy::GameObject* CreateItem(const wy::TemplateRef& source, CollectibleType kind);
+    void Fill(CollectibleType kind);
+    // A copy of the kind's template under the pool parent; a bare item of the kind when it fails.
+    wy::GameObject* CreateItem(CollectibleType kind);
+
+    // Each kind's template and pool.
+    struct PoolFields {
+        wy::TemplateRef PoolManager::*source;
+        std::vector<wy::Ref<wy::GameObject>> PoolManager::*pool;
+    };
+    static const MaterialTable<PoolFields> kPools;
 
     WY_COMPONENT(PoolManager, 0, grassInstance, goldInstance, brickInstance, cementInstance, woodInstance,
                  grassPool, goldPool, brickPool, cementPool, woodPool, poolCount, poolParent)

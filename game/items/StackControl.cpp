@@ -6,7 +6,9 @@
 #include "game/core/GameManager.h"
 #include "game/core/PoolManager.h"
 #include "game/core/Sounds.h"
+#include "game/items/MaterialTable.h"
 #include "game/vehicle/CameraFollow.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
@@ -34,65 +36,43 @@ void SetLabel(const wy::Ref<wy::UIText>& label, int value) {
 
 }  // namespace
 
+constinit const MaterialTable<StackControl::MaterialFields> StackControl::kMaterials{
+    {CollectibleType::Brick,
+     {&StackControl::brickCount, &kBrickCountKey, &StackControl::brickText, &CameraFollow::SetTargetToDrill}},
+    {CollectibleType::Cement,
+     {&StackControl::cementCount, &kCementCountKey, &StackControl::cementText,
+      &CameraFollow::SetTargetToCementBuildPoint}},
+    {CollectibleType::Grass,
+     {&StackControl::grassCount, &kGrassCountKey, &StackControl::grassText,
+      &CameraFollow::SetTargetToGrassBuildPoint}},
+    {CollectibleType::Gold, {&StackControl::goldCount, &kGoldCountKey, &StackControl::goldText, nullptr}},
+    {CollectibleType::Wood,
+     {&StackControl::woodCount, &kWoodCountKey, &StackControl::woodText,
+      &CameraFollow::SetTargetToWoodBuildPoint}}};
+
 void StackControl::SetBrickCount(int value) {
-    brickCount = value;
-    wy::Prefs::SetInt(kBrickCountKey, value);
+    SetCount(CollectibleType::Brick, value);
 }
-
 void StackControl::SetCementCount(int value) {
-    cementCount = value;
-    wy::Prefs::SetInt(kCementCountKey, value);
+    SetCount(CollectibleType::Cement, value);
 }
-
 void StackControl::SetGoldCount(int value) {
-    goldCount = value;
-    wy::Prefs::SetInt(kGoldCountKey, value);
+    SetCount(CollectibleType::Gold, value);
 }
-
 void StackControl::SetGrassCount(int value) {
-    grassCount = value;
-    wy::Prefs::SetInt(kGrassCountKey, value);
+    SetCount(CollectibleType::Grass, value);
 }
-
 void StackControl::SetWoodCount(int value) {
-    woodCount = value;
-    wy::Prefs::SetInt(kWoodCountKey, value);
+    SetCount(CollectibleType::Wood, value);
 }
 
 int StackControl::Count(CollectibleType kind) const {
-    switch (kind) {
-        case CollectibleType::Brick:
-            return brickCount;
-        case CollectibleType::Cement:
-            return cementCount;
-        case CollectibleType::Grass:
-            return grassCount;
-        case CollectibleType::Gold:
-            return goldCount;
-        case CollectibleType::Wood:
-            return woodCount;
-    }
-    return 0;
+    return this->*kMaterials[kind].count;
 }
 
 void StackControl::SetCount(CollectibleType kind, int value) {
-    switch (kind) {
-        case CollectibleType::Brick:
-            SetBrickCount(value);
-            break;
-        case CollectibleType::Cement:
-            SetCementCount(value);
-            break;
-        case CollectibleType::Grass:
-            SetGrassCount(value);
-            break;
-        case CollectibleType::Gold:
-            SetGoldCount(value);
-            break;
-        case CollectibleType::Wood:
-            SetWoodCount(value);
-            break;
-    }
+    this->*kMaterials[kind].count = value;
+    wy::Prefs::SetInt(*kMaterials[kind].countKey, value);
 }
 
 void StackControl::Update() {
@@ -111,25 +91,14 @@ void StackControl::Initialize() {
 }
 
 void StackControl::LoadMaterials() {
-    SetBrickCount(wy::Prefs::GetInt(kBrickCountKey));
-    SetCementCount(wy::Prefs::GetInt(kCementCountKey));
-    SetGoldCount(wy::Prefs::GetInt(kGoldCountKey));
-    SetGrassCount(wy::Prefs::GetInt(kGrassCountKey));
-    SetWoodCount(wy::Prefs::GetInt(kWoodCountKey));
+    for (CollectibleType kind : kAllMaterials) SetCount(kind, wy::Prefs::GetInt(*kMaterials[kind].countKey));
 
     _currentStackIndex = 0;
     PoolManager* pools = Pools();
     // Rebuilt by kind from the counts, whatever order the items had; gold is only a number.
-    const struct {
-        int count;
-        wy::GameObject* (PoolManager::*take)();
-    } kinds[] = {{brickCount, &PoolManager::GetBrickFromPool},
-                 {cementCount, &PoolManager::GetCementFromPool},
-                 {grassCount, &PoolManager::GetGrassFromPool},
-                 {woodCount, &PoolManager::GetWoodFromPool}};
-    for (const auto& kind : kinds) {
-        for (int i = 0; pools && i < kind.count; ++i) {
-            wy::GameObject* object = (pools->*kind.take)();
+    for (CollectibleType kind : kCarriedMaterials) {
+        for (int i = 0; pools && i < Count(kind); ++i) {
+            wy::GameObject* object = pools->GetFromPool(kind);
             object->transform()->SetParent(stackParent.get(), true);
             auto* item = object->GetComponent<Collectible>();
             if (item) item->DisableCollider();
@@ -154,8 +123,19 @@ void StackControl::LoadMaterials() {
     UpdateInventoryTexts();
 }
 
+bool StackControl::CountsMatchCarriedItems() const {
+    for (CollectibleType kind : kCarriedMaterials) {
+        const auto carried =
+            std::count_if(collectedItems.begin(), collectedItems.end(),
+                          [kind](const wy::Ref<Collectible>& item) { return item && item->type == kind; });
+        if (carried != Count(kind)) return false;
+    }
+    return true;
+}
+
 void StackControl::CalculateLastIndex() {
-    _currentStackIndex = brickCount + cementCount + grassCount + woodCount;
+    _currentStackIndex = 0;
+    for (CollectibleType kind : kCarriedMaterials) _currentStackIndex += Count(kind);
 }
 
 wy::Transform* StackControl::StackPoint(int index) const {
@@ -180,6 +160,7 @@ void StackControl::CollectObject(Collectible* collectible) {
     collectedItems.emplace_back(collectible);
     SetCount(collectible->type, Count(collectible->type) + 1);
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
 }
 
@@ -195,6 +176,7 @@ void StackControl::CollectFromBuilding(Collectible* collectible) {
     collectedItems.emplace_back(collectible);
     SetCount(collectible->type, Count(collectible->type) + 1);
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
 }
 
@@ -203,11 +185,7 @@ void StackControl::UpgradeStack(int level) {
 }
 
 void StackControl::UpdateInventoryTexts() {
-    SetLabel(goldText, goldCount);
-    SetLabel(brickText, brickCount);
-    SetLabel(cementText, cementCount);
-    SetLabel(grassText, grassCount);
-    SetLabel(woodText, woodCount);
+    for (CollectibleType kind : kAllMaterials) SetLabel(this->*kMaterials[kind].label, Count(kind));
 }
 
 void StackControl::SortStack(int index) {
@@ -238,11 +216,11 @@ void StackControl::SpendingMaterial() {
                            "StackControl: spending at a build area that was never entered");
         return;
     }
-    if (area->needBrick) SpendBrick();
-    if (area->needGrass) SpendGrass();
-    if (area->needCement) SpendCement();
-    if (area->needWood) SpendWood();
+    // One of each material still needed, bricks first.
+    for (CollectibleType kind : kSpendOrder)
+        if (area->Needs(kind)) SpendMaterial(kind);
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
 }
 
@@ -264,47 +242,15 @@ void StackControl::SpendMaterial(CollectibleType kind) {
     if (!area) return;
     if (Count(kind) <= 0) {
         // Shows the player once where this material comes from.
-        if (CameraFollow* camera = Camera()) {
-            switch (kind) {
-                case CollectibleType::Brick:
-                    camera->SetTargetToDrill();
-                    break;
-                case CollectibleType::Grass:
-                    camera->SetTargetToGrassBuildPoint();
-                    break;
-                case CollectibleType::Cement:
-                    camera->SetTargetToCementBuildPoint();
-                    break;
-                case CollectibleType::Wood:
-                    camera->SetTargetToWoodBuildPoint();
-                    break;
-                case CollectibleType::Gold:
-                    break;
-            }
-        }
+        if (CameraFollow* camera = Camera())
+            if (auto introduce = kMaterials[kind].introduceSource) (camera->*introduce)();
         UpdateInventoryTexts();
         return;
     }
     const int index = TopmostOf(kind);
     if (index >= 0) {
         SetCount(kind, Count(kind) - 1);
-        switch (kind) {
-            case CollectibleType::Brick:
-                area->ReceiveBrick();
-                break;
-            case CollectibleType::Grass:
-                area->ReceiveGrass();
-                break;
-            case CollectibleType::Cement:
-                area->ReceiveCement();
-                break;
-            case CollectibleType::Wood:
-                area->ReceiveWood();
-                break;
-            case CollectibleType::Gold:
-                area->ReceiveGold();
-                break;
-        }
+        area->Receive(kind);
         if (Collectible* item = TakeFromStack(index)) item->GoToBuildPosition(area);
     }
     // The items above the one that left drop by one place.
@@ -342,6 +288,7 @@ void StackControl::StashOneBrick(const std::function<bool()>& hasRoom,
         }
     }
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
 }
 
@@ -358,6 +305,7 @@ void StackControl::ExchangeTopItem(const std::function<void()>& receiveCollectib
         }
     }
     CalculateLastIndex();
+    WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
 }
 
 }  // namespace game

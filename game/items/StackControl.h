@@ -6,6 +6,7 @@
 #include "game/base/BuildArea.h"
 #include "game/items/Collectible.h"
 #include "game/items/CollectibleType.h"
+#include "game/items/MaterialTable.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
@@ -14,13 +15,7 @@
 
 namespace game {
 
-// The base economy's receivers; their references are registered for content when their classes exist.
-class BaseBuildArea;
-class FactoryUpgradePoint;
-class ExchangeArea;
-class DrillUpgradePoint;
-class UpgradeCenterUpgradePoint;
-class StashArea;
+class CameraFollow;
 
 // The vehicle's carried stack: the items on it in order of arrival, the five material counts (saved at
 // every change), the capacity and the inventory counters; it collects items and pays them out.
@@ -46,13 +41,9 @@ private:
 
 public:
     wy::Ref<BuildArea> interactedBuildArea;
-    wy::Ref<BaseBuildArea> interactedBaseBuildArea;
-    wy::Ref<FactoryUpgradePoint> interactedFactoryUpgradePoint;
-    wy::Ref<ExchangeArea> interactedExchangeArea;
-    wy::Ref<DrillUpgradePoint> interactedDrillUpgradePoint;
-    wy::Ref<UpgradeCenterUpgradePoint> interactedUpgradeCenterUpgradePoint;
+    // The base economy's receivers (interactedBaseBuildArea, interactedStashArea, ...) join here, as
+    // registered fields, with their classes.
     wy::Ref<wy::Transform> spendingTarget;
-    wy::Ref<StashArea> interactedStashArea;
     wy::Ref<wy::Transform> goldSpawnPoint;
     int defaultStackCapacity = 0;
     int stackCapacityIncrease = 0;
@@ -106,12 +97,28 @@ public:
 private:
     void LoadMaterials();
     void CalculateLastIndex();
+    // Each carried material's count equals the number of its items on the stack.
+    bool CountsMatchCarriedItems() const;
     void SortStack(int index);
     void SpendBrick();
     void SpendCement();
     void SpendGrass();
     void SpendWood();
     void SpendMaterial(CollectibleType kind);
+
+    // Each material's count, saved key, counter and the camera's introduction of where it comes from.
+    struct MaterialFields {
+        int StackControl::*count;
+        const std::string* countKey;
+        wy::Ref<wy::UIText> StackControl::*label;
+        void (CameraFollow::*introduceSource)();
+    };
+    static const MaterialTable<MaterialFields> kMaterials;
+    // The items that ride the stack, in the order it is rebuilt; the order a build area is paid in.
+    static constexpr CollectibleType kCarriedMaterials[] = {CollectibleType::Brick, CollectibleType::Cement,
+                                                            CollectibleType::Grass, CollectibleType::Wood};
+    static constexpr CollectibleType kSpendOrder[] = {CollectibleType::Brick, CollectibleType::Grass,
+                                                      CollectibleType::Cement, CollectibleType::Wood};
 
     int Count(CollectibleType kind) const;
     void SetCount(CollectibleType kind, int value);

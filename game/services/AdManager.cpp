@@ -1,5 +1,6 @@
 #include "game/services/AdManager.h"
 
+#include "game/core/Singleton.h"
 #include "game/services/GameManagerConfig.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -12,20 +13,16 @@ constexpr int kNoLevel = -1;
 }  // namespace
 
 void AdManager::Awake() {
-    if (instance && instance.get() != this) {
-        scene()->Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    singleton::Claim(*this);
 }
 
 void AdManager::Start() {
-    if (instance.get() != this) return;  // a duplicate waiting for its destruction
+    if (!singleton::IsInstance(*this)) return;
     if (!_rewardedAdRequest) CreateRewardedRequest();
 }
 
 void AdManager::OnDestroy() {
-    if (instance.get() == this) instance.reset();
+    singleton::Release(*this);
 }
 
 void AdManager::CreateRewardedRequest() {

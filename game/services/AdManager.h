@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/core/ExecutionOrder.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Ref.h"
 #include "platform/routine/Routine.h"
@@ -51,7 +52,8 @@ private:
     bool rewardedVideoShown_ = false;
     int rewardedRequestSerial_ = 0;
 
-    WY_COMPONENT(AdManager, -100, rewardedAdID, interstitialAdID, bannerAdID, isRewardedEventReceived)
+    WY_COMPONENT(AdManager, order::kAdManager, rewardedAdID, interstitialAdID, bannerAdID,
+                 isRewardedEventReceived)
 };
 
 }  // namespace game

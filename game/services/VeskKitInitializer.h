@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "game/core/ExecutionOrder.h"
 #include "platform/content/Reflection.h"
 #include "platform/scene/Component.h"
 #include "platform/services/EventParams.h"
@@ -23,8 +24,7 @@ public:
 
     void Start() override;
 
-    // Early, so game analytics is up before other components' first frames send events.
-    WY_COMPONENT(VeskKitInitializer, -1000)
+    WY_COMPONENT(VeskKitInitializer, order::kVeskKitInitializer)
 };
 
 }  // namespace game

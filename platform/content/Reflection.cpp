@@ -25,6 +25,7 @@ struct Registry {
     std::vector<std::unique_ptr<TypeInfo>> types;
     std::map<std::string, const TypeInfo*, std::less<>> byName;
     std::unordered_map<std::type_index, const TypeInfo*> byType;
+    std::unordered_map<std::type_index, TypeRegistry::ReferenceTarget> referenceTargets;
 };
 
 // Types register from static initialisers in any order, so the registry is made on first use.
@@ -96,6 +97,21 @@ bool TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     return true;
 }
 
+void TypeRegistry::NoteReferenceTarget(std::type_index type, std::string name,
+                                       bool (*isInstance)(const Component&)) {
+    Registry& r = TheRegistry();
+    std::unique_lock lock(r.mutex);
+    r.referenceTargets.emplace(type, ReferenceTarget{type, std::move(name), isInstance});
+}
+
+std::vector<TypeRegistry::ReferenceTarget> TypeRegistry::ReferenceTargets() {
+    Registry& r = TheRegistry();
+    std::shared_lock lock(r.mutex);
+    std::vector<ReferenceTarget> out;
+    for (const auto& [type, target] : r.referenceTargets) out.push_back(target);
+    return out;
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     Registry& r = TheRegistry();
     std::shared_lock lock(r.mutex);
@@ -147,7 +163,9 @@ void content::AddEnabledField(TypeInfo& info) {
         [](const nlohmann::json& j, const ResolveContext& context, FieldError& error) {
             bool value = true;
             return FieldTraits<bool>::Read(j, value, context, error);
-        }));
+        },
+        // A flag behind accessors: no member of its own to point at.
+        [](const Component& c) -> const void* { return &c; }, 0));
 }
 
 // ---- fields

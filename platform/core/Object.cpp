@@ -1,66 +1,40 @@
 #include "platform/core/Object.h"
 
-#include <cassert>
-#include <vector>
+#include "platform/core/GenerationSlots.h"
 
 namespace wy {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-
-struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
-    std::vector<uint32_t> free;
-    uint32_t live = 0;
-};
-
-Table& T() {
-    static Table table;
+GenerationSlots<Object>& Table() {
+    static GenerationSlots<Object> table;
     return table;
+}
+
+GenerationSlots<Object>::Id IdOf(Handle handle) {
+    return {handle.index, handle.generation};
 }
 
 }  // namespace
 
 Handle HandleTable::Acquire(Object* object) {
-    Table& t = T();
-    uint32_t index;
-    if (!t.free.empty()) {
-        index = t.free.back();
-        t.free.pop_back();
-    } else {
-        index = uint32_t(t.slots.size());
-        t.slots.push_back({});
-    }
-    t.slots[index].object = object;
-    ++t.live;
-    return {index, t.slots[index].generation};
+    auto id = Table().Acquire(object);
+    return {id.index, id.generation};
 }
 
 void HandleTable::Release(Handle handle) {
-    Table& t = T();
-    assert(Alive(handle));
-    Slot& slot = t.slots[handle.index];
-    slot.object = nullptr;
-    ++slot.generation;
-    t.free.push_back(handle.index);
-    --t.live;
+    Table().Release(IdOf(handle));
 }
 
 bool HandleTable::Alive(Handle handle) {
-    const Table& t = T();
-    return handle.index != 0 && handle.index < t.slots.size() &&
-           t.slots[handle.index].generation == handle.generation;
+    return Table().Alive(IdOf(handle));
 }
 
 Object* HandleTable::Resolve(Handle handle) {
-    return Alive(handle) ? T().slots[handle.index].object : nullptr;
+    return Table().Resolve(IdOf(handle));
 }
 
 uint32_t HandleTable::LiveCount() {
-    return T().live;
+    return Table().LiveCount();
 }
 
 }  // namespace wy

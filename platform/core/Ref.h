@@ -6,13 +6,27 @@
 
 namespace wy {
 
+namespace detail {
+// While a component type's registration is audited, every reference made notes where it lives, so
+// a reference field left out of the registration is found.
+struct RefCensus {
+    virtual void Note(const void* reference) = 0;
+
+protected:
+    ~RefCensus() = default;
+};
+inline thread_local RefCensus* refCensus = nullptr;
+}  // namespace detail
+
 // A stored reference to a scene object, transform or component. It tests false once its target is
 // destroyed, so "missing or destroyed" is one check and no pointer can dangle.
 template <class T>
 class Ref {
 public:
-    Ref() = default;
-    Ref(std::nullptr_t) {}
+    Ref() {
+        if (detail::refCensus) detail::refCensus->Note(this);
+    }
+    Ref(std::nullptr_t) : Ref() {}
     Ref(T* target) : ptr_(target) {
         if (target) handle_ = static_cast<const Object*>(target)->handle();
     }

@@ -72,6 +72,7 @@ private:
     Vec3 velocity_{0.f};
     float remaining_ = 0.f;
 
+    WY_RUNTIME_STATE(NavMeshAgent, surface_, pathSurface_)
     WY_COMPONENT(NavMeshAgent, 0, speed, acceleration, angularSpeed, stoppingDistance, updateRotation,
                  isStopped)
 };

@@ -5,6 +5,8 @@
 namespace wy {
 
 class BoxCollider : public Collider {
+    WY_COMPONENT_BASE(Collider)
+
 public:
     Vec3 size{1.f};
 

@@ -8,6 +8,8 @@ enum class CapsuleDirection { X, Y, Z };
 WY_ENUM(CapsuleDirection, X, Y, Z)
 
 class CapsuleCollider : public Collider {
+    WY_COMPONENT_BASE(Collider)
+
 public:
     float radius = 0.5f;
     float height = 2.f;  // end to end, caps included

@@ -5,6 +5,8 @@
 namespace wy {
 
 class SphereCollider : public Collider {
+    WY_COMPONENT_BASE(Collider)
+
 public:
     float radius = 0.5f;
 

@@ -27,6 +27,8 @@ struct FieldTraits<BlendShape> {
 
 // A mesh whose named shapes the renderer blends in by weight; the mesh file defines each shape's geometry.
 class BlendShapeRenderer : public MeshRenderer {
+    WY_COMPONENT_BASE(MeshRenderer)
+
 public:
     std::vector<BlendShape> blendShapes;
 

@@ -5,6 +5,7 @@
 #include "platform/render/MaterialSlot.h"
 #include "platform/render/ParticleTypes.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/ExecutionOrder.h"
 
 namespace wy {
 
@@ -71,11 +72,10 @@ public:
     void Update() override;
     void OnDisable() override;
 
-    // Late, so a system started in this frame's Update has emitted before it is drawn.
-    WY_COMPONENT(ParticleSystem, 1000, duration, loop, playOnAwake, startDelay, simulationSpeed,
-                 simulationSpace, maxParticles, startLifetime, startSpeed, startSize, startColor,
-                 endSizeScale, endColorTint, gravityModifier, rateOverTime, bursts, shape, shapeRadius,
-                 shapeAngle, shapeBox, material)
+    WY_COMPONENT(ParticleSystem, order::kParticleSystem, duration, loop, playOnAwake, startDelay,
+                 simulationSpeed, simulationSpace, maxParticles, startLifetime, startSpeed, startSize,
+                 startColor, endSizeScale, endColorTint, gravityModifier, rateOverTime, bursts, shape,
+                 shapeRadius, shapeAngle, shapeBox, material)
 
 private:
     std::vector<ParticleSystem*> SelfAndChildren(bool withChildren);

@@ -36,6 +36,10 @@ struct InvokeKey {
 
 class Component : public Object {
 public:
+    // The component type this one derives from, for content references; a type derived from another
+    // component type names it with WY_COMPONENT_BASE.
+    using WyBase = Component;
+
     ~Component() override;
 
     GameObject* gameObject() const { return gameObject_; }

@@ -8,17 +8,16 @@
 #include "platform/core/Log.h"
 #include "platform/services/AdService.h"
 #include "platform/services/Journal.h"
+#include "platform/services/ReadyGate.h"
 #include "platform/services/Services.h"
 
 namespace wy {
 namespace {
 
 struct KitState {
-    bool initialized = false;
-    bool mediationInitialized = false;
+    ReadyGate initialized;
+    ReadyGate mediationInitialized;
     double mediationReadyAt = 0.0;
-    std::vector<std::function<void()>> initializedCallbacks;
-    std::vector<std::function<void()>> mediationCallbacks;
     CallbackList<const KitEvent&> eventHook;
     CallbackList<const KitEvent&> userAcquisitionHook;
 };
@@ -28,28 +27,17 @@ KitState& State() {
     return state;
 }
 
-void RunAll(std::vector<std::function<void()>>& callbacks) {
-    auto batch = std::move(callbacks);
-    callbacks.clear();
-    for (auto& c : batch)
-        if (c) c();
-}
-
 }  // namespace
 
 void PublisherKit::AddInitializedCallback(std::function<void()> callback) {
     Services::NoteUse();
     KitState& s = State();
-    Journal::Append("kit", "AddInitializedCallback", {{"initialized", s.initialized}});
-    if (!callback) return;
-    if (s.initialized)
-        callback();
-    else
-        s.initializedCallbacks.push_back(std::move(callback));
+    Journal::Append("kit", "AddInitializedCallback", {{"initialized", s.initialized.ready()}});
+    s.initialized.RunWhenReady(std::move(callback));
 }
 
 bool PublisherKit::IsInitialized() {
-    return State().initialized;
+    return State().initialized.ready();
 }
 
 void PublisherKit::LogEvent(const std::string& name, const EventParams& params) {
@@ -79,16 +67,12 @@ int PublisherKit::AddUserAcquisitionHook(std::function<void(const KitEvent&)> ho
 void PublisherKit::RunWhenMediationInitialized(std::function<void()> callback) {
     Services::NoteUse();
     KitState& s = State();
-    Journal::Append("kit", "RunWhenMediationInitialized", {{"initialized", s.mediationInitialized}});
-    if (!callback) return;
-    if (s.mediationInitialized)
-        callback();
-    else
-        s.mediationCallbacks.push_back(std::move(callback));
+    Journal::Append("kit", "RunWhenMediationInitialized", {{"initialized", s.mediationInitialized.ready()}});
+    s.mediationInitialized.RunWhenReady(std::move(callback));
 }
 
 bool PublisherKit::IsMediationInitialized() {
-    return State().mediationInitialized;
+    return State().mediationInitialized.ready();
 }
 
 bool PublisherKit::LoadRemoteData(std::initializer_list<RemoteInt> fields) {
@@ -133,17 +117,15 @@ void PublisherKit::Tick() {
     KitState& s = State();
     const auto& settings = Services::Settings();
     const double now = Services::Clock();
-    if (!s.initialized && now + 1e-6 >= settings.kitInitSeconds) {
-        s.initialized = true;
+    if (!s.initialized.ready() && now + 1e-6 >= settings.kitInitSeconds) {
         s.mediationReadyAt = now + settings.mediationInitSeconds;
         Journal::Append("kit", "Initialized");
-        RunAll(s.initializedCallbacks);
+        s.initialized.Open();
     }
-    if (s.initialized && !s.mediationInitialized && now + 1e-6 >= s.mediationReadyAt) {
-        s.mediationInitialized = true;
+    if (s.initialized.ready() && !s.mediationInitialized.ready() && now + 1e-6 >= s.mediationReadyAt) {
         Journal::Append("kit", "MediationInitialized");
         AdService::OnMediationInitialized();
-        RunAll(s.mediationCallbacks);
+        s.mediationInitialized.Open();
     }
 }
 

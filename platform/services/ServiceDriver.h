@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/content/Reflection.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/ExecutionOrder.h"
 
 namespace wy {
 
@@ -10,7 +11,7 @@ class ServiceDriver : public Component {
 public:
     void Update() override;
 
-    WY_COMPONENT(ServiceDriver, -10000)
+    WY_COMPONENT(ServiceDriver, order::kServiceDriver)
 };
 
 }  // namespace wy

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/Journal.h"
+#include "platform/services/ReadyGate.h"
 #include "platform/services/Services.h"
 
 namespace wy {
@@ -11,9 +12,8 @@ namespace {
 
 struct SocialState {
     bool initializing = false;
-    bool initialized = false;
+    ReadyGate initialized;
     double readyAt = 0.0;
-    std::vector<std::function<void()>> onComplete;
     bool warnedEarlyEvent = false;
 };
 
@@ -32,11 +32,9 @@ void SocialSdk::Init(std::function<void()> onInitComplete, std::function<void(bo
                     {{"onInitComplete", bool(onInitComplete)},
                      {"onHideApplication", bool(onHideApplication)},
                      {"authResponse", authResponse.has_value()}});
-    if (s.initialized) {
-        if (onInitComplete) onInitComplete();
-        return;
-    }
-    if (onInitComplete) s.onComplete.push_back(std::move(onInitComplete));
+    const bool ready = s.initialized.ready();
+    s.initialized.RunWhenReady(std::move(onInitComplete));
+    if (ready) return;
     if (!s.initializing) {
         s.initializing = true;
         s.readyAt = Services::Clock() + Services::Settings().socialInitSeconds;
@@ -45,7 +43,7 @@ void SocialSdk::Init(std::function<void()> onInitComplete, std::function<void(bo
 
 bool SocialSdk::IsInitialized() {
     Services::NoteUse();
-    bool initialized = State().initialized;
+    bool initialized = State().initialized.ready();
     Journal::Append("social", "IsInitialized", {{"result", initialized}});
     return initialized;
 }
@@ -57,7 +55,7 @@ void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueT
     nlohmann::json args = {{"name", name},
                            {"valueToSum", valueToSum ? nlohmann::json(*valueToSum) : nlohmann::json()},
                            {"params", ToJson(params)}};
-    if (!s.initialized) {
+    if (!s.initialized.ready()) {
         args["dropped"] = "not initialised";
         if (!s.warnedEarlyEvent) {
             s.warnedEarlyEvent = true;
@@ -75,11 +73,8 @@ void SocialSdk::Tick() {
     SocialState& s = State();
     if (!s.initializing || Services::Clock() + 1e-6 < s.readyAt) return;
     s.initializing = false;
-    s.initialized = true;
     Journal::Append("social", "InitCompleted");
-    auto callbacks = std::move(s.onComplete);
-    s.onComplete.clear();
-    for (auto& c : callbacks) c();
+    s.initialized.Open();
 }
 
 }  // namespace wy

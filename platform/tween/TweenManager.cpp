@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/core/Assert.h"
+#include "platform/core/GenerationSlots.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Transform.h"
@@ -13,18 +15,8 @@ namespace wy {
 namespace {
 
 // Managers by index and generation, so a handle that outlives its scene resolves to nothing.
-struct Registered {
-    TweenManager* manager = nullptr;
-    uint32_t generation = 1;
-};
-
-struct Registry {
-    std::vector<Registered> slots{Registered{}};  // index 0 stays empty
-    std::vector<uint32_t> free;
-};
-
-Registry& Managers() {
-    static Registry registry;
+GenerationSlots<TweenManager>& Managers() {
+    static GenerationSlots<TweenManager> registry;
     return registry;
 }
 
@@ -79,30 +71,17 @@ private:
 };
 
 TweenManager::TweenManager() {
-    Registry& r = Managers();
-    if (!r.free.empty()) {
-        registryIndex_ = r.free.back();
-        r.free.pop_back();
-    } else {
-        registryIndex_ = uint32_t(r.slots.size());
-        r.slots.push_back({});
-    }
-    r.slots[registryIndex_].manager = this;
-    registryGeneration_ = r.slots[registryIndex_].generation;
+    const auto id = Managers().Acquire(this);
+    registryIndex_ = id.index;
+    registryGeneration_ = id.generation;
 }
 
 TweenManager::~TweenManager() {
-    Registry& r = Managers();
-    r.slots[registryIndex_].manager = nullptr;
-    ++r.slots[registryIndex_].generation;
-    r.free.push_back(registryIndex_);
+    Managers().Release({registryIndex_, registryGeneration_});
 }
 
 TweenManager* TweenManager::Find(const TweenId& id) {
-    const Registry& r = Managers();
-    if (id.manager == 0 || id.manager >= r.slots.size()) return nullptr;
-    const Registered& entry = r.slots[id.manager];
-    return entry.generation == id.managerGeneration ? entry.manager : nullptr;
+    return Managers().Resolve({id.manager, id.managerGeneration});
 }
 
 TweenManager::Slot* TweenManager::Live(const TweenId& id) {
@@ -135,6 +114,7 @@ uint32_t TweenManager::Allocate() {
         cold_.push_back(std::make_unique<Cold>());
     }
     Slot& s = slots_[i];
+    WY_ASSERT(!s.live, "a tween slot was handed out while still live");
     const uint32_t generation = s.generation;
     s = Slot{};
     s.generation = generation;
@@ -154,7 +134,10 @@ void TweenManager::KillSlot(uint32_t i) {
     s.live = false;
     s.playing = false;
     ++s.generation;
-    if (s.parent == kNone) --activeCount_;
+    if (s.parent == kNone) {
+        WY_ASSERT(activeCount_ > 0, "more top-level tweens killed than were made");
+        --activeCount_;
+    }
     if (s.kind == TweenKind::Sequence)
         for (const Item& item : cold_[i]->items)
             if (item.slot != kNone) KillSlot(item.slot);
@@ -165,6 +148,8 @@ void TweenManager::KillSlot(uint32_t i) {
 }
 
 void TweenManager::Release(uint32_t i) {
+    WY_ASSERT(!slots_[i].live, "a live tween slot was released");
+    WY_ASSERT(busy_ == 0, "a tween slot was released while a callback could still run from it");
     Cold& cold = *cold_[i];
     Cold old = std::move(cold);
     cold = Cold{};

@@ -13,6 +13,8 @@ WY_ENUM(FillOrigin, Left, Right, Bottom, Top)
 
 // A sprite, or a plain tinted rectangle when it has no sprite, drawn partly by its fill amount.
 class UIImage : public UIGraphic {
+    WY_COMPONENT_BASE(UIGraphic)
+
 public:
     AssetName sprite;
     float fill = 1.f;  // read clamped to [0, 1]

@@ -23,6 +23,8 @@ WY_ENUM(TextAlignment, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCen
 // Text laid out in its rectangle. Not a raycast target unless asked, so a button's label never takes the
 // button's press.
 class UIText : public UIGraphic {
+    WY_COMPONENT_BASE(UIGraphic)
+
 public:
     std::string text;
     float fontSize = 48.f;  // canvas units

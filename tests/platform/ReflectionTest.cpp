@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/content/Content.h"
+#include "platform/content/ReflectionAudit.h"
 #include "platform/scene/Scene.h"
 
 using nlohmann::json;
@@ -45,6 +46,8 @@ public:
 };
 
 class RtDerived : public RtBase {
+    WY_COMPONENT_BASE(RtBase)
+
 public:
     int extra = 0;
     WY_COMPONENT(RtDerived, 3, base, extra)
@@ -254,3 +257,40 @@ TEST_F(ReflectionSceneTest, EnabledIsAFieldOfEveryType) {
 }
 
 }  // namespace
+
+// A reference member left out of WY_COMPONENT, or a derived type that names no base, would make
+// content silently skip a field or refuse a valid reference.
+namespace {
+class RtForgetful : public Component {
+public:
+    Ref<Transform> listed;
+    Ref<Transform> forgotten;
+    WY_COMPONENT(RtForgetful, 0, listed)
+};
+class RtNamesNoBase : public RtBase {
+public:
+    WY_COMPONENT(RtNamesNoBase, 0, base)
+};
+}  // namespace
+
+TEST(ReflectionTest, AuditFindsUnregisteredReferencesAndUnnamedBases) {
+    EXPECT_EQ(
+        content::AuditRegistration(*TypeRegistry::Find("RtForgetful")),
+        std::vector<std::string>{
+            "RtForgetful: 1 reference member(s) are neither registered fields nor named as runtime state"});
+    EXPECT_EQ(content::AuditRegistration(*TypeRegistry::Find("RtNamesNoBase")),
+              std::vector<std::string>{
+                  "RtNamesNoBase: derives from RtBase but names no such base (WY_COMPONENT_BASE)"});
+    EXPECT_TRUE(content::AuditRegistration(*TypeRegistry::Find("RtDerived")).empty());
+}
+
+// Every engine type's registration matches the type.
+TEST(ReflectionTest, EngineRegistrationsMatchTheirTypes) {
+    std::vector<std::string> problems;
+    for (const TypeInfo* type : TypeRegistry::All()) {
+        if (type->name().rfind("Rt", 0) == 0) continue;  // this file's deliberate faults
+        auto found = content::AuditRegistration(*type);
+        problems.insert(problems.end(), found.begin(), found.end());
+    }
+    EXPECT_EQ(problems, std::vector<std::string>{});
+}

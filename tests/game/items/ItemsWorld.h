@@ -73,24 +73,7 @@ struct ItemsWorld {
 
     // An item of a kind lying in the world, taken from its pool as a producer would.
     Collectible* Lying(CollectibleType kind, const wy::Vec3& at) {
-        wy::GameObject* object = nullptr;
-        switch (kind) {
-            case CollectibleType::Brick:
-                object = pools->GetBrickFromPool();
-                break;
-            case CollectibleType::Cement:
-                object = pools->GetCementFromPool();
-                break;
-            case CollectibleType::Grass:
-                object = pools->GetGrassFromPool();
-                break;
-            case CollectibleType::Gold:
-                object = pools->GetGoldFromPool();
-                break;
-            case CollectibleType::Wood:
-                object = pools->GetWoodFromPool();
-                break;
-        }
+        wy::GameObject* object = pools->GetFromPool(kind);
         object->transform()->SetPosition(at);
         auto* item = object->GetComponent<Collectible>();
         item->EnableCollider();
