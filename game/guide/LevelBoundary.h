@@ -24,6 +24,7 @@ public:
 private:
     void Build(Level& level);
     wy::Ref<Level> level_;
+    WY_RUNTIME_STATE(LevelBoundary, level_)
 };
 
 }  // namespace game

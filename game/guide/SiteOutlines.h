@@ -34,6 +34,7 @@ private:
     };
     wy::Ref<Level> level_;
     std::vector<Outline> outlines_;
+    WY_RUNTIME_STATE(SiteOutlines, level_)
 };
 
 }  // namespace game

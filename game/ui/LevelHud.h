@@ -38,6 +38,7 @@ private:
 
     wy::Sequence bannerSequence_;
     wy::Ref<Level> seenLevel_;
+    WY_RUNTIME_STATE(LevelHud, seenLevel_)
     float levelAge_ = 0.f;
     bool wasComplete_ = false;
     bool wasFull_ = false;

@@ -54,6 +54,7 @@ private:
     wy::Ref<wy::GameObject> leadOf_;  // whose velocity `lead_` follows
     wy::Vec3 lastTargetPosition_{0.f};
     wy::Vec3 lead_{0.f};
+    WY_RUNTIME_STATE(CameraFollow, leadOf_)
     void Introduce(const char* key, const wy::Ref<wy::GameObject>& place);
 
     WY_COMPONENT(CameraFollow, 0, grassTarget, cementTarget, woodTarget, sellTarget, upgradeTarget,

@@ -55,6 +55,7 @@ public:
 private:
     void SequenceEnded();
     void LateEnableSequence();
+    WY_RUNTIME_STATE(VehicleMovement, pushedBuilding)
 
     WY_COMPONENT(VehicleMovement, 0, demolishControl, variableJoystick, RunSpeed, FirstSpeed, BreakSpeed,
                  rotSpeed, rotSpeedFirst, direction, rb, wheels, EngineSound, IsMoving, HasSpeed,
