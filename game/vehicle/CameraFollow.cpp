@@ -5,8 +5,10 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
@@ -71,6 +73,13 @@ void CameraFollow::ZoomOut() {
 void CameraFollow::Introduce(const char* key, const wy::Ref<wy::GameObject>& place) {
     const std::string name = key;
     if (wy::Prefs::HasKey(name)) return;
+    // A place with nothing built on it yet would show an empty base, away from the vehicle: the
+    // introduction waits, unspent, until there is something to see.
+    if (!place || place->GetComponentsInChildren<wy::MeshRenderer>().empty()) {
+        wy::Log::ErrorOnce(std::string("CameraFollow.") + key,
+                           std::string("CameraFollow: ") + key + " waits: its place shows nothing yet");
+        return;
+    }
     target = place;
     wy::Prefs::SetInt(name, 1);
     Invoke(&CameraFollow::SetDefaultTarget, 3.f);
