@@ -13,6 +13,7 @@
 #include "game/demolition/BuildingCollisionControl.h"
 #include "game/demolition/BuildingPartedCollision.h"
 #include "game/demolition/DemolishControl.h"
+#include "game/items/Collectible.h"
 #include "game/items/StackControl.h"
 #include "game/vehicle/VehicleMovement.h"
 #include "platform/core/Time.h"
@@ -46,7 +47,7 @@ std::string Name(const Component& c) {
 }  // namespace
 
 struct Autoplay::Goal {
-    enum Kind { None, Demolish, Deliver, Base } kind = None;
+    enum Kind { None, Demolish, Deliver, Collect, Base } kind = None;
     Vec3 position{0.f};
 };
 
@@ -168,6 +169,21 @@ bool Autoplay::ChooseGoal(Goal& goal) {
                 buildingDistance = d;
             }
         }
+    }
+    // Bricks lying on the ground (refused by a full stack) are picked up once there is room for them.
+    game::Collectible* loose = nullptr;
+    float looseDistance = std::numeric_limits<float>::max();
+    for (auto& brick : level->looseBricks) {
+        if (!brick || !brick->gameObject()->activeInHierarchy()) continue;
+        float d = FlatDistance(here, brick->transform()->position());
+        if (d < looseDistance) {
+            loose = brick.get();
+            looseDistance = d;
+        }
+    }
+    if (loose && !full && site && bricks < siteNeeds) {
+        goal = {Goal::Collect, loose->transform()->position()};
+        return true;
     }
     bool deliver = site && bricks > 0 && (full || !building || bricks >= siteNeeds);
     if (deliver) {
