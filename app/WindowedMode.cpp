@@ -39,6 +39,7 @@ struct WindowedGame {
         auto start = Clock::now();
         float dt = std::min(std::chrono::duration<float>(start - last).count(), 1.f / 3.f);
         last = start;
+        for (const InputEvent& lift : ads.LiftGameFingers()) Input::Push(lift);
         if (bot) bot->BeforeFrame();
         session.scene().RunFrame(dt);
         audio.Sync(session.scene());
