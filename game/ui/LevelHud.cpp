@@ -86,7 +86,7 @@ void LevelHud::Update() {
     if (full && fullSign) {
         // A slow pulse: noticed, never flashing.
         float pulse = 0.75f + 0.25f * std::sin(clock_ * 4.f);
-        fullSign->tint = wy::Color(fullTint.r, fullTint.g, fullTint.b, pulse);
+        fullSign->tint = wy::Color{fullTint.r, fullTint.g, fullTint.b, pulse};
     }
 }
 
