@@ -1,10 +1,14 @@
 #include "app/Console.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <iostream>
 
+#include "app/ConsoleInput.h"
 #include "app/Screenshot.h"
+#include "platform/content/ContentLimits.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -53,140 +57,174 @@ std::string Join(const std::vector<std::string>& words, size_t from) {
     return out;
 }
 
-// A console value: JSON when it parses as JSON, otherwise the text itself.
-json ParseValue(const std::string& text) {
-    json v = json::parse(text, nullptr, false);
-    if (v.is_discarded()) return json(text);
-    return v;
-}
-
+// Three numbers, each within the world's bounds, so no position or scale turns into infinity.
 std::optional<Vec3> ToVec3(const json& v) {
     if (!v.is_array() || v.size() != 3) return std::nullopt;
     for (auto& x : v)
-        if (!x.is_number()) return std::nullopt;
+        if (!x.is_number() || !(std::abs(x.get<double>()) <= double(content::kMaxCoordinate)))
+            return std::nullopt;
     return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
 }
 
 }  // namespace
 
-std::vector<std::string> SplitCommand(const std::string& line, std::string* error) {
-    std::vector<std::string> words;
-    std::string current;
-    bool inQuotes = false, inWord = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char ch = line[i];
-        if (inQuotes) {
-            if (ch == '\\' && i + 1 < line.size()) {
-                current += line[++i];
-            } else if (ch == '"') {
-                inQuotes = false;
-            } else {
-                current += ch;
-            }
-        } else if (ch == '"') {
-            inQuotes = inWord = true;
-        } else if (std::isspace(static_cast<unsigned char>(ch))) {
-            if (inWord) words.push_back(std::exchange(current, {}));
-            inWord = false;
-        } else {
-            current += ch;
-            inWord = true;
-        }
-    }
-    if (inQuotes && error) *error = "unclosed quote";
-    if (inWord) words.push_back(current);
-    return words;
+const std::vector<Console::Command>& Console::Commands() {
+    static const std::vector<Command> commands = {
+        {"step", "step N", &Console::Step},
+        {"seconds", "seconds S", &Console::Seconds},
+        {"pointer", "pointer down X Y | move X Y | up", &Console::Pointer},
+        {"joystick", "joystick X Y | joystick release", &Console::Joystick},
+        {"key", "key down|up NAME", &Console::Key},
+        {"press", "press BUTTONPATH", &Console::Press},
+        {"get", "get PATH COMPONENT FIELD", &Console::Get},
+        {"set", "set PATH COMPONENT FIELD VALUE", &Console::Set},
+        {"find", "find TAG", &Console::Find},
+        {"active", "active PATH [true|false]", &Console::Active},
+        {"prefs", "prefs get|has|delete KEY | prefs set KEY VALUE [int|float|string]", &Console::Prefs},
+        {"events", "events N", &Console::Events},
+        {"autoplay", "autoplay S", &Console::AutoplayFor},
+        {"screenshot", "screenshot FILE", &Console::Screenshot},
+        {"help", "help", &Console::Help},
+        {"quit", "quit", &Console::Quit},
+    };
+    return commands;
+}
+
+json Console::Usage(const std::string& command) const {
+    for (const Command& c : Commands())
+        if (command == c.name) return Error(std::string("usage: ") + c.usage);
+    return Error("usage: help");
 }
 
 json Console::Execute(const std::string& line) {
+    if (std::string problem = Utf8Problem(line); !problem.empty()) return Error(problem);
+    if (line.size() > kMaxLineBytes)
+        return Error("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
     std::string splitError;
     Args a = SplitCommand(line, &splitError);
     if (!splitError.empty()) return Error(splitError);
     if (a.empty()) return Error("empty command");
-    const std::string& c = a[0];
-    if (c == "step") return Step(a);
-    if (c == "seconds") return Seconds(a);
-    if (c == "pointer") return Pointer(a);
-    if (c == "joystick") return Joystick(a);
-    if (c == "key") return Key(a);
-    if (c == "press") return Press(a);
-    if (c == "get") return Get(a);
-    if (c == "set") return Set(a);
-    if (c == "find") return Find(a);
-    if (c == "active") return Active(a);
-    if (c == "prefs") return Prefs(a);
-    if (c == "events") return Events(a);
-    if (c == "screenshot") {
-        if (a.size() != 2) return Error("usage: screenshot FILE");
-        std::string error;
-        if (!CaptureScreenshot(session_.scene(), a[1], kConsoleShotWidth, kConsoleShotHeight, error))
-            return Error("screenshot: " + error);
-        return json{{"ok", true}, {"file", a[1]}};
+    for (const Command& c : Commands())
+        if (a[0] == c.name) return (this->*c.run)(a);
+    return Error("unknown command '" + Shown(a[0]) + "' (try help)");
+}
+
+json Console::Help(const Args& a) {
+    if (a.size() != 1) return Usage(a[0]);
+    json usages = json::array();
+    for (const Command& c : Commands()) usages.push_back(c.usage);
+    return json{{"commands", usages}};
+}
+
+json Console::Quit(const Args& a) {
+    if (a.size() != 1) return Usage(a[0]);
+    quit_ = true;
+    return Ok();
+}
+
+json Console::Screenshot(const Args& a) {
+    if (a.size() != 2) return Usage(a[0]);
+    std::string error;
+    if (!CaptureScreenshot(session_.scene(), a[1], kConsoleShotWidth, kConsoleShotHeight, error))
+        return Error("screenshot: " + error);
+    return json{{"ok", true}, {"file", a[1]}};
+}
+
+json Console::RunFrames(long frames, const std::function<void()>& before) {
+    long run = 0;
+    bool interrupted = false;
+    for (; run < frames; ++run) {
+        if (interrupt_ && interrupt_()) {
+            interrupted = true;
+            break;
+        }
+        if (before) before();
+        session_.Step(1);
     }
-    if (c == "autoplay") return AutoplayFor(a);
-    if (c == "quit") {
-        quit_ = true;
-        return Ok();
+    json answer{{"ok", true}, {"frame", Time::frameCount()}, {"time", Time::time()}};
+    if (interrupted) {
+        answer["interrupted"] = true;
+        answer["framesRun"] = run;
     }
-    if (c == "help")
-        return json{
-            {"commands",
-             {"step N", "seconds S", "pointer down X Y | move X Y | up", "joystick X Y | joystick release",
-              "key down|up NAME", "press BUTTONPATH", "get PATH COMPONENT FIELD",
-              "set PATH COMPONENT FIELD VALUE", "find TAG", "active PATH [true|false]",
-              "prefs get|has|delete KEY", "prefs set KEY VALUE [int|float|string]", "events N", "autoplay S",
-              "screenshot FILE", "quit"}}};
-    return Error("unknown command '" + c + "' (try help)");
+    return answer;
+}
+
+// Frames covering S seconds of game time, refused past the bound of one command.
+std::optional<long> Console::FramesFor(const std::string& command, const std::string& text,
+                                       json& error) const {
+    auto s = ParseNumber(text);
+    if (!s || *s < 0 || *s > kMaxCommandSeconds) {
+        error = Error(command + ": S must be a number from 0 to " + std::to_string(long(kMaxCommandSeconds)) +
+                      ", not '" + Shown(text) + "'");
+        return std::nullopt;
+    }
+    long frames = session_.FramesCovering(*s);
+    if (frames > kMaxCommandFrames) {
+        error = Error(command + ": " + Shown(text) + " s is " + std::to_string(frames) +
+                      " frames at this frame time, more than the " + std::to_string(kMaxCommandFrames) +
+                      " one command may run");
+        return std::nullopt;
+    }
+    return frames;
 }
 
 json Console::Step(const Args& a) {
-    if (a.size() != 2) return Error("usage: step N");
+    if (a.size() != 2) return Usage(a[0]);
     auto n = ParseCount(a[1]);
-    if (!n || *n < 0 || *n > 10'000'000)
-        return Error("step: N must be a whole number from 0 to 10000000, not '" + a[1] + "'");
-    session_.Step(*n);
-    return json{{"ok", true}, {"frame", Time::frameCount()}, {"time", Time::time()}};
+    if (!n || *n < 0 || *n > kMaxCommandFrames)
+        return Error("step: N must be a whole number from 0 to " + std::to_string(kMaxCommandFrames) +
+                     ", not '" + Shown(a[1]) + "'");
+    return RunFrames(*n, nullptr);
 }
 
 // The bot plays for S seconds of game time; its progress lines come back with the answer.
 json Console::AutoplayFor(const Args& a) {
-    if (a.size() != 2) return Error("usage: autoplay S");
-    auto s = ParseNumber(a[1]);
-    if (!s || *s < 0 || *s > 100'000)
-        return Error("autoplay: S must be a number from 0 to 100000, not '" + a[1] + "'");
+    if (a.size() != 2) return Usage(a[0]);
+    json error;
+    auto frames = FramesFor("autoplay", a[1], error);
+    if (!frames) return error;
     if (!bot_)
-        bot_ = std::make_unique<Autoplay>(session_.scene(),
-                                          [this](const std::string& l) { botLines_.push_back(l); });
+        bot_ = std::make_unique<Autoplay>(session_.scene(), [this](const std::string& l) {
+            botLines_.push_back(l);
+            if (botLines_.size() > 2 * kMaxAnswerEvents) {
+                botLinesDropped_ += botLines_.size() - kMaxAnswerEvents;
+                botLines_.erase(botLines_.begin(), botLines_.end() - long(kMaxAnswerEvents));
+            }
+        });
     if (joystick_.held()) joystick_.Release();
-    long frames = session_.FramesCovering(*s);
-    for (long i = 0; i < frames; ++i) {
-        bot_->BeforeFrame();
-        session_.Step(1);
+    json answer = RunFrames(*frames, [this] { bot_->BeforeFrame(); });
+    if (botLines_.size() > kMaxAnswerEvents) {
+        botLinesDropped_ += botLines_.size() - kMaxAnswerEvents;
+        botLines_.erase(botLines_.begin(), botLines_.end() - long(kMaxAnswerEvents));
     }
-    json answer{{"ok", true}, {"frame", Time::frameCount()}, {"time", Time::time()}, {"events", botLines_}};
+    answer["events"] = botLines_;
+    if (botLinesDropped_ > 0) answer["eventsDropped"] = botLinesDropped_;
     botLines_.clear();
+    botLinesDropped_ = 0;
     return answer;
 }
 
 json Console::Seconds(const Args& a) {
-    if (a.size() != 2) return Error("usage: seconds S");
-    auto s = ParseNumber(a[1]);
-    if (!s || *s < 0 || *s > 100'000)
-        return Error("seconds: S must be a number from 0 to 100000, not '" + a[1] + "'");
-    session_.StepSeconds(*s);
-    return json{{"ok", true}, {"frame", Time::frameCount()}, {"time", Time::time()}};
+    if (a.size() != 2) return Usage(a[0]);
+    json error;
+    auto frames = FramesFor("seconds", a[1], error);
+    if (!frames) return error;
+    return RunFrames(*frames, nullptr);
 }
 
 json Console::Pointer(const Args& a) {
     auto position = [&](size_t i) -> std::optional<Vec2> {
         if (a.size() != i + 2) return std::nullopt;
         auto x = ParseNumber(a[i]), y = ParseNumber(a[i + 1]);
-        if (!x || !y) return std::nullopt;
+        if (!x || !y || std::abs(*x) > kMaxPointerPixels || std::abs(*y) > kMaxPointerPixels)
+            return std::nullopt;
         return Vec2(float(*x), float(*y));
     };
     if (a.size() >= 2 && (a[1] == "down" || a[1] == "move")) {
         std::optional<Vec2> p = a.size() == 2 ? std::optional<Vec2>(Input::PointerPosition()) : position(2);
-        if (!p) return Error("usage: pointer " + a[1] + " X Y (screen pixels)");
+        if (!p)
+            return Error("usage: pointer " + a[1] + " X Y (screen pixels, each within " +
+                         std::to_string(long(kMaxPointerPixels)) + ")");
         if (a[1] == "down")
             Input::InjectPointerDown(*p);
         else
@@ -215,14 +253,14 @@ json Console::Joystick(const Args& a) {
 }
 
 json Console::Press(const Args& a) {
-    if (a.size() != 2) return Error("usage: press BUTTONPATH");
+    if (a.size() != 2) return Usage(a[0]);
     std::string error;
     if (!PressButtonAt(session_.scene(), a[1], &error)) return Error("press: " + error);
     return Ok();
 }
 
 json Console::Key(const Args& a) {
-    if (a.size() != 3 || (a[1] != "down" && a[1] != "up")) return Error("usage: key down|up NAME");
+    if (a.size() != 3 || (a[1] != "down" && a[1] != "up")) return Usage(a[0]);
     auto key = KeyFromName(a[2]);
     if (!key) return Error("key: unknown key '" + a[2] + "'");
     Input::InjectKey(*key, a[1] == "down");
@@ -230,7 +268,7 @@ json Console::Key(const Args& a) {
 }
 
 json Console::Find(const Args& a) {
-    if (a.size() != 2) return Error("usage: find TAG");
+    if (a.size() != 2) return Usage(a[0]);
     json paths = json::array();
     for (GameObject* o : session_.scene().FindGameObjectsWithTag(a[1]))
         paths.push_back("/" + o->transform()->Path());
@@ -238,7 +276,7 @@ json Console::Find(const Args& a) {
 }
 
 json Console::Active(const Args& a) {
-    if (a.size() != 2 && a.size() != 3) return Error("usage: active PATH [true|false]");
+    if (a.size() != 2 && a.size() != 3) return Usage(a[0]);
     GameObject* o = session_.scene().Find(a[1]);
     if (!o) return Error("active: no object at '" + a[1] + "'");
     if (a.size() == 3) {
@@ -249,7 +287,7 @@ json Console::Active(const Args& a) {
 }
 
 json Console::Get(const Args& a) {
-    if (a.size() != 4) return Error("usage: get PATH COMPONENT FIELD");
+    if (a.size() != 4) return Usage(a[0]);
     GameObject* o = session_.scene().Find(a[1]);
     if (!o) return Error("get: no object at '" + a[1] + "'");
     const std::string& type = a[2];
@@ -281,16 +319,23 @@ json Console::Get(const Args& a) {
 }
 
 json Console::Set(const Args& a) {
-    if (a.size() < 5) return Error("usage: set PATH COMPONENT FIELD VALUE");
+    if (a.size() < 5) return Usage(a[0]);
     GameObject* o = session_.scene().Find(a[1]);
     if (!o) return Error("set: no object at '" + a[1] + "'");
     const std::string& type = a[2];
     const std::string& field = a[3];
-    json value = ParseValue(Join(a, 4));
+    json value;
+    std::string valueError;
+    if (!ParseValue(Join(a, 4), value, valueError)) return Error("set: " + valueError);
     if (type == "GameObject") {
         if (field == "active" && value.is_boolean()) {
             o->SetActive(value.get<bool>());
             return Ok();
+        }
+        if (field == "name" && value.is_string()) {
+            if (std::string problem = content::ObjectNameProblem(value.get_ref<const std::string&>());
+                !problem.empty())
+                return Error("set: " + problem);
         }
         if ((field == "name" || field == "tag") && value.is_string()) {
             (field == "name" ? o->name : o->tag) = value.get<std::string>();
@@ -300,7 +345,9 @@ json Console::Set(const Args& a) {
     }
     if (type == "Transform") {
         auto v = ToVec3(value);
-        if (!v) return Error("set: Transform fields take [x, y, z]");
+        if (!v)
+            return Error("set: Transform fields take [x, y, z], each within " +
+                         std::to_string(long(content::kMaxCoordinate)));
         Transform* t = o->transform();
         if (field == "position")
             t->SetPosition(*v);
@@ -330,8 +377,7 @@ json Console::Set(const Args& a) {
 }
 
 json Console::Prefs(const Args& a) {
-    if (a.size() < 3)
-        return Error("usage: prefs get|has|delete KEY | prefs set KEY VALUE [int|float|string]");
+    if (a.size() < 3) return Usage(a[0]);
     const std::string& op = a[1];
     const std::string& key = a[2];
     if (op == "has") {
@@ -392,20 +438,42 @@ json Console::Prefs(const Args& a) {
 }
 
 json Console::Events(const Args& a) {
-    if (a.size() != 2) return Error("usage: events N");
+    if (a.size() != 2) return Usage(a[0]);
     auto n = ParseCount(a[1]);
     if (!n || *n < 0 || *n > 4096)
         return Error("events: N must be a whole number from 0 to 4096, not '" + a[1] + "'");
-    return json{{"events", Journal::Last(int(*n))}};
+    // The newest lines that fit in one answer; how many older ones were left out is said.
+    json lines = Journal::Last(int(*n));
+    size_t budget = kMaxAnswerBytes - 256, kept = 0;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it, ++kept) {
+        size_t size = it->dump(-1, ' ', false, json::error_handler_t::replace).size() + 1;
+        if (size > budget) break;
+        budget -= size;
+    }
+    json answer;
+    if (kept < lines.size()) {
+        answer["omitted"] = lines.size() - kept;
+        lines.erase(lines.begin(), lines.end() - long(kept));
+    }
+    answer["events"] = std::move(lines);
+    return answer;
 }
 
 int RunConsole(GameSession& session, std::istream& in, std::ostream& out) {
     Console console(session);
-    std::string line;
-    while (!console.quitRequested() && std::getline(in, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out << console.Execute(line).dump() << "\n" << std::flush;
+    // Commands redirected from a file all run; the end of a live pipe or terminal stops a long one.
+    struct stat status {};
+    bool fromFile = &in == &std::cin && ::fstat(0, &status) == 0 && S_ISREG(status.st_mode);
+    ConsoleInput input(in, !fromFile);
+    console.SetInterrupt([&input] { return input.QuitWaiting(); });
+    ConsoleInput::Line line;
+    while (!console.quitRequested() && input.Next(line)) {
+        json answer;
+        if (line.tooLong)
+            answer = Error("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        else
+            answer = console.Execute(line.text);
+        out << WriteAnswer(answer) << "\n" << std::flush;
     }
     return 0;
 }

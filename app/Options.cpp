@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <iostream>
 
 namespace wy::app {
@@ -12,7 +14,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
     cli.add_option("--fixed-dt", o.fixedDt, "Headless frame time in seconds (default 1/60)")
         ->check(CLI::Range(0.0001, 1.0 / 3.0));
-    cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
+    std::string seed;
+    cli.add_option("--seed", seed, "Seed of the game's random numbers (0 to 18446744073709551615)");
     cli.add_option("--save-dir", o.saveDir, "Where saved progress, the log and the journal live");
     cli.add_option("--content", o.contentDir, "The content folder to play");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at seconds");
@@ -37,6 +40,27 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                      "[--until-level N]]"
                      " [--screenshot FILE --at S] [--bench SCENARIO] [--window WxH] [--fullscreen]\n";
         return 2;
+    }
+    // CLI11 lets "nan" through its range checks and wraps "-1" into an unsigned seed: checked here.
+    auto finite = [](const char* flag, const std::optional<double>& v, double most) -> bool {
+        if (!v || (std::isfinite(*v) && *v <= most)) return true;
+        std::cerr << "wreckyard: " << flag << " wants a number of seconds up to " << long(most) << ", not "
+                  << *v << "\n";
+        return false;
+    };
+    if (!finite("--seconds", o.seconds, kMaxRunSeconds) || !finite("--at", o.screenshotAt, kMaxRunSeconds) ||
+        !finite("--fixed-dt", o.fixedDt, 1.0))
+        return 2;
+    if (!seed.empty()) {
+        uint64_t value = 0;
+        auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), value);
+        if (ec != std::errc() || end != seed.data() + seed.size() || seed.front() == '-' ||
+            seed.front() == '+') {
+            std::cerr << "wreckyard: --seed wants a whole number from 0 to 18446744073709551615, not '"
+                      << seed << "'\n";
+            return 2;
+        }
+        o.seed = value;
     }
     if (o.frames && o.seconds) {
         std::cerr << "wreckyard: --frames and --seconds cannot be used together\n";

@@ -1,8 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace wy::app {
+
+// The longest run --seconds (and --at) may ask for: about four months of game time.
+inline constexpr double kMaxRunSeconds = 1e7;
 
 // Everything the command line can ask for.
 struct Options {

@@ -2,10 +2,13 @@
 //  "colors": [[r, g, b], ...], "roofColor": [r, g, b], "mass": 1}
 // Makes a building's parts bottom layer first: kinematic brick bodies with a Bricks component each, one
 // colour per layer in turn. Hollow buildings are walls and a roof, so a level stays within its body budget.
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/ContentLimits.h"
 #include "platform/content/FieldTraits.h"
 #include "platform/content/Generators.h"
 
@@ -26,7 +29,7 @@ bool ReadSize(const json& node, int out[3], std::string& error) {
     const json& s = node["size"];
     bool ok = s.is_array() && s.size() == 3;
     for (size_t i = 0; ok && i < 3; ++i) {
-        ok = s[i].is_number_integer() && s[i].get<int>() >= 1 && s[i].get<int>() <= kMaxCells;
+        ok = s[i].is_number_integer() && s[i].get<long long>() >= 1 && s[i].get<long long>() <= kMaxCells;
         if (ok) out[i] = s[i].get<int>();
     }
     if (!ok)
@@ -93,7 +96,8 @@ WY_GENERATOR(brick_building) {
     }
     float mass = 1.f;
     if (node.contains("mass")) {
-        if (!node["mass"].is_number() || node["mass"].get<float>() <= 0.f)
+        if (!node["mass"].is_number() || !(node["mass"].get<float>() > 0.f) ||
+            !std::isfinite(node["mass"].get<float>()))
             return wy::Generated::Fail(
                 "brick_building mass wants a number above 0, got " + wy::content::Describe(node["mass"]),
                 "/mass");
@@ -118,9 +122,17 @@ WY_GENERATOR(brick_building) {
     if (node.contains("roofColor") && !game::ReadColor(node["roofColor"], roof, error))
         return wy::Generated::Fail("brick_building roofColor " + error, "/roofColor");
 
+    const int nx = size[0], layers = size[1], nz = size[2];
+    const size_t ring = size_t(nx * nz - std::max(0, nx - 2) * std::max(0, nz - 2));
+    const size_t parts = hollow ? size_t(layers - 1) * ring + size_t(nx * nz) : size_t(nx * layers * nz);
+    if (parts > wy::content::kMaxGeneratedNodes)
+        return wy::Generated::Fail("brick_building of " + std::to_string(parts) + " parts is more than " +
+                                       std::to_string(wy::content::kMaxGeneratedNodes) +
+                                       " (make it smaller or hollow)",
+                                   "/size");
+
     wy::Generated out;
     int index = 0;
-    const int nx = size[0], layers = size[1], nz = size[2];
     for (int y = 0; y < layers; ++y) {
         bool top = y == layers - 1;
         const json& color = top && !roof.is_null() ? roof : colors[size_t(y) % colors.size()];

@@ -11,16 +11,6 @@
 #include "platform/core/Log.h"
 
 namespace wy {
-namespace {
-
-bool IsWav(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".wav";
-}
-
-}  // namespace
 
 bool WavClips::Load(const std::filesystem::path& file, const std::string& name, AudioClip& clip,
                     std::string& error) {
@@ -66,36 +56,21 @@ bool WavClips::Load(const std::filesystem::path& file, const std::string& name, 
 }
 
 int WavClips::RegisterContent(const std::filesystem::path& contentRoot) {
-    std::error_code ec;
-    const std::filesystem::path folder = contentRoot / "audio";
-    if (!std::filesystem::is_directory(folder, ec)) return 0;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (IsWav(entry.path())) files.push_back(entry.path());
-    if (ec) Log::Error("audio: cannot list \"" + folder.string() + "\": " + ec.message());
-    std::sort(files.begin(), files.end());  // a stable order, so duplicate names resolve the same way
+    std::string listError;
+    // Listed the way --check-content lists them, so what it reports is what is skipped here.
+    std::vector<content::ListedFile> files =
+        content::ListContentFolder(contentRoot, "audio", ".wav", listError);
+    if (!listError.empty()) Log::Error("audio: " + listError);
     int registered = 0;
-    for (const auto& listed : files) {
-        std::string relative = "audio/" + listed.filename().string();
-        std::filesystem::path file;
-        std::string detail;
-        switch (content::ResolveUnderRoot(contentRoot, relative, file, detail)) {
-            case content::RootedPath::Found:
-                break;
-            case content::RootedPath::Outside:
-                Log::Error("audio file \"" + relative + "\" leads outside the content root (to \"" +
-                           file.string() + "\")");
-                continue;
-            case content::RootedPath::Missing:
-                Log::Error("audio file \"" + relative + "\" is not a file");
-                continue;
-            default:
-                Log::Error("audio file \"" + relative + "\" cannot be read: " + detail);
-                continue;
+    for (const content::ListedFile& listed : files) {
+        if (!listed.problem.empty()) {
+            Log::Error("audio file \"" + listed.relative + "\" " + listed.problem);
+            continue;
         }
         AudioClip clip;
         std::string error;
-        if (!WavClips::Load(file, listed.stem().string(), clip, error)) {
+        if (!WavClips::Load(listed.file, std::filesystem::path(listed.relative).stem().string(), clip,
+                            error)) {
             Log::Error(error);
             continue;
         }

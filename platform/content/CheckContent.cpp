@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/content/Assets.h"
+#include "platform/content/ContentPath.h"
 #include "platform/content/Loader.h"
 
 namespace wy {
@@ -49,6 +50,12 @@ std::vector<ContentError> CheckContent(const std::filesystem::path& root) {
             if (path == "scene") scene = t;
         }
     for (const auto& t : parsed) content::Loader::CheckReferences(*t, false, true, scene.get(), errors);
+
+    // Sounds are opened by listing their folder; one the game would skip is an error here.
+    std::string listError;
+    for (const content::ListedFile& f : content::ListContentFolder(root, "audio", ".wav", listError))
+        if (!f.problem.empty()) errors.push_back({f.relative, "", f.problem});
+    if (!listError.empty()) errors.push_back({"audio", "", listError});
 
     // Files that include a broken file repeat its errors: list each once.
     std::set<std::string> seen;

@@ -1,6 +1,7 @@
 #include "platform/content/ContentPath.h"
 
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "platform/content/ContentError.h"
@@ -112,11 +113,57 @@ bool LocateContentFile(const std::filesystem::path& root, const std::string& nor
             error = "template \"" + normalized + "\" leads outside the content root (to \"" +
                     candidate.string() + "\")";
             return false;
-        case RootedPath::Missing:
-            error = "template \"" + normalized + "\" does not exist (no " + normalized + ".json)";
+        case RootedPath::Missing: {
+            // A pipe or a device would block or never end: only regular files are read.
+            std::error_code ec;
+            if (std::filesystem::exists(candidate, ec))
+                error = "template \"" + normalized + "\" is not a regular file";
+            else
+                error = "template \"" + normalized + "\" does not exist (no " + normalized + ".json)";
             return false;
+        }
     }
     return false;
+}
+
+std::vector<ListedFile> ListContentFolder(const std::filesystem::path& root, std::string_view folder,
+                                          std::string_view extension, std::string& error) {
+    namespace fs = std::filesystem;
+    std::vector<ListedFile> out;
+    std::error_code ec;
+    const fs::path dir = root / folder;
+    if (!fs::is_directory(dir, ec)) return out;
+    auto matches = [&](const fs::path& p) {
+        std::string ext = p.extension().string();
+        return ext.size() == extension.size() &&
+               std::equal(ext.begin(), ext.end(), extension.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (matches(it->path()))
+            out.push_back({std::string(folder) + "/" + it->path().filename().string(), {}, {}});
+    if (ec) error = "cannot list \"" + dir.string() + "\": " + ec.message();
+    std::sort(out.begin(), out.end(),
+              [](const ListedFile& a, const ListedFile& b) { return a.relative < b.relative; });
+    for (ListedFile& listed : out) {
+        std::string detail;
+        switch (ResolveUnderRoot(root, listed.relative, listed.file, detail)) {
+            case RootedPath::Found:
+                break;
+            case RootedPath::Outside:
+                listed.problem = "leads outside the content root (to \"" + listed.file.string() + "\")";
+                break;
+            case RootedPath::Missing:
+                listed.problem = "is not a file";
+                break;
+            default:
+                listed.problem = "cannot be read: " + detail;
+                break;
+        }
+    }
+    return out;
 }
 
 }  // namespace wy::content

@@ -25,6 +25,18 @@ RootedPath ResolveUnderRoot(const std::filesystem::path& root, const std::string
 bool LocateContentFile(const std::filesystem::path& root, const std::string& normalized,
                        std::filesystem::path& file, std::string& error);
 
+// A file of a content folder the game opens by listing it (the WAV files under "audio"), as the game
+// would open it: `problem` says why it cannot ("leads outside the content root ..."), else `file` is it.
+struct ListedFile {
+    std::string relative;  // "audio/hit.wav"
+    std::filesystem::path file;
+    std::string problem;
+};
+// Sorted by name; `extension` is matched without regard to case. A folder that is missing lists nothing;
+// one that cannot be listed sets `error`.
+std::vector<ListedFile> ListContentFolder(const std::filesystem::path& root, std::string_view folder,
+                                          std::string_view extension, std::string& error);
+
 // The steps of an object path, without empty and "." steps.
 std::vector<std::string_view> PathSteps(std::string_view path);
 

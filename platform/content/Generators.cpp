@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/ContentLimits.h"
 #include "platform/content/FieldTraits.h"
 #include "platform/core/Log.h"
 
@@ -34,6 +35,13 @@ bool ReadTriple(const nlohmann::json& node, const char* key, Vec3& out, bool all
     if (FieldTraits<Vec3>::Read(v, out, ResolveContext(), e)) return true;
     error = std::string(key) + " " + e.message;
     return false;
+}
+
+size_t ValueCount(const nlohmann::json& j) {
+    size_t count = 1;
+    if (j.is_structured())
+        for (const auto& v : j) count += ValueCount(v);
+    return count;
 }
 
 }  // namespace
@@ -71,7 +79,7 @@ WY_GENERATOR(grid) {
     bool countOk = c && c->is_array() && !c->empty() && c->size() <= 3;
     for (size_t i = 0; countOk && i < c->size(); ++i) {
         countOk = (*c)[i].is_number_integer() && (*c)[i].get<long long>() >= 0 &&
-                  (*c)[i].get<long long>() <= 100000;
+                  (*c)[i].get<long long>() <= (long long)content::kMaxGeneratedNodes;
         if (countOk) count[i] = (*c)[i].get<int>();
     }
     if (!countOk)
@@ -79,8 +87,10 @@ WY_GENERATOR(grid) {
                                    (c ? content::Describe(*c) : std::string("nothing")),
                                "/count");
     long long total = 1LL * count[0] * count[1] * count[2];
-    if (total > 100000)
-        return Generated::Fail("grid of " + std::to_string(total) + " cells is more than 100000", "/count");
+    if (total > (long long)content::kMaxGeneratedNodes)
+        return Generated::Fail("grid of " + std::to_string(total) + " cells is more than " +
+                                   std::to_string(content::kMaxGeneratedNodes),
+                               "/count");
 
     Vec3 spacing(1.f), origin(0.f);
     std::string error;
@@ -91,6 +101,12 @@ WY_GENERATOR(grid) {
     if (!node.contains("child") || !node["child"].is_object())
         return Generated::Fail("grid wants a \"child\" node to repeat", "/child");
     const nlohmann::json& child = node["child"];
+    // Every cell is a copy of the child, so a large child repeated many times is refused before copying.
+    if (size_t values = ValueCount(child); values * size_t(total) > content::kMaxGeneratedValues)
+        return Generated::Fail("grid of " + std::to_string(total) + " copies of a child of " +
+                                   std::to_string(values) + " values makes more than " +
+                                   std::to_string(content::kMaxGeneratedValues),
+                               "/count");
     Vec3 offset(0.f);
     if (child.contains("transform") && !child["transform"].is_object())
         return Generated::Fail(

@@ -1,5 +1,6 @@
 #include "platform/content/Instantiate.h"
 
+#include "platform/content/ObjectPath.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
@@ -22,7 +23,8 @@ public:
             ApplyNodeKeys(node, object);
             Transform* mine = fileRoot ? fileRoot : object->transform();
             for (const TemplateOverride& o : node.overrides) {
-                Transform* target = object->transform()->Find(o.path);
+                Transform* target = nullptr;
+                WalkPath(object->transform(), o.path, target, &ChildNamed);
                 Component* component =
                     target ? TypeRegistry::FirstOfType(*target->gameObject(), o.type) : nullptr;
                 for (const FieldValue& v : o.fields) {

@@ -1,12 +1,15 @@
 #include "platform/content/Loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "platform/content/ContentLimits.h"
 #include "platform/content/ContentPath.h"
 #include "platform/content/Generators.h"
+#include "platform/content/ObjectPath.h"
 #include "platform/content/Reflection.h"
 
 namespace wy::content {
@@ -19,8 +22,6 @@ struct Loader::Session {
 };
 
 namespace {
-
-constexpr int kMaxGeneratorDepth = 16;
 
 // At load time references are only read: what they name is checked once the tree is known.
 class SyntaxCheck final : public ReferenceCheck {
@@ -83,6 +84,12 @@ public:
             roots.push_back(std::move(root));
         }
         auto result = std::make_shared<const Template>(path_, isScene, std::move(roots));
+        if (result->objectCount() > kMaxTemplateObjects && nodes_ <= kMaxTemplateObjects)
+            Error("", "builds " +
+                          (result->objectCount() == SIZE_MAX ? std::string("countless")
+                                                             : std::to_string(result->objectCount())) +
+                          " objects with the templates it places, more than " +
+                          std::to_string(kMaxTemplateObjects));
         std::vector<ContentError> refErrors;
         Loader::CheckReferences(*result, true, false, nullptr, refErrors);
         for (auto& e : refErrors) Error(e.pointer, e.message);
@@ -90,9 +97,18 @@ public:
     }
 
 private:
+    // Counts the nodes this file makes; false (with one error) once there are too many to build.
+    bool Room(const std::string& at) {
+        if (++nodes_ <= kMaxTemplateObjects) return true;
+        if (nodes_ == kMaxTemplateObjects + 1)
+            Error(at, "the file makes more than " + std::to_string(kMaxTemplateObjects) +
+                          " objects (the most one file may build)");
+        return false;
+    }
+
     void ParseNodeList(const json& list, const std::string& pointer, std::vector<TemplateNode>& out,
                        int depth) {
-        for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t i = 0; i < list.size() && nodes_ <= kMaxTemplateObjects; ++i) {
             const json& item = list[i];
             std::string at = Join(pointer, i);
             if (item.is_object() && item.contains("generator")) {
@@ -122,6 +138,9 @@ private:
         if (!made.error.empty())
             return Error(at + made.pointer, "generator " + Describe(name) + ": " + made.error);
         std::string base = at + made.pointer;
+        if (made.nodes.size() > kMaxGeneratedNodes)
+            return Error(at, "generator " + Describe(name) + " made " + std::to_string(made.nodes.size()) +
+                                 " nodes, more than " + std::to_string(kMaxGeneratedNodes));
         if (made.nodes.is_object()) {
             TemplateNode node;
             ParseNode(made.nodes, base, node, depth + 1);
@@ -129,6 +148,7 @@ private:
         } else if (made.nodes.is_array()) {
             // Generated nodes are not in the file: their problems point at what they were made from.
             for (const json& n : made.nodes) {
+                if (nodes_ > kMaxTemplateObjects) break;
                 if (n.is_object() && n.contains("generator")) {
                     Expand(n, base, out, depth + 1);
                     continue;
@@ -144,16 +164,13 @@ private:
 
     void ParseNode(const json& j, const std::string& at, TemplateNode& node, int depth) {
         node.pointer = at;
+        if (!Room(at)) return;
         if (!j.is_object()) return Error(at, "a node wants an object, got " + Describe(j));
         if (j.contains("template")) return ParseInstance(j, at, node);
         for (auto& [key, value] : j.items()) {
             std::string p = Join(at, key);
             if (key == "name" || key == "tag") {
-                if (!value.is_string()) {
-                    Error(p, "\"" + key + "\" wants a text, got " + Describe(value));
-                    continue;
-                }
-                (key == "name" ? node.name : node.tag) = value.get<std::string>();
+                ReadNameOrTag(key, value, p, node);
             } else if (key == "active") {
                 if (!value.is_boolean())
                     Error(p, "\"active\" wants true or false, got " + Describe(value));
@@ -183,6 +200,17 @@ private:
         }
     }
 
+    void ReadNameOrTag(const std::string& key, const json& value, const std::string& at, TemplateNode& node) {
+        if (!value.is_string()) return Error(at, "\"" + key + "\" wants a text, got " + Describe(value));
+        const std::string& text = value.get_ref<const std::string&>();
+        if (key == "tag") {
+            node.tag = text;
+            return;
+        }
+        if (std::string problem = ObjectNameProblem(text); !problem.empty()) return Error(at, problem);
+        node.name = text;
+    }
+
     void ParseTransform(const json& j, const std::string& at, TemplateNode& node) {
         if (!j.is_object()) return Error(at, "\"transform\" wants an object, got " + Describe(j));
         ResolveContext none;
@@ -191,23 +219,31 @@ private:
             FieldError e;
             if (key == "position") {
                 Vec3 v;
-                if (FieldTraits<Vec3>::Read(value, v, none, e)) node.position = v;
+                if (FieldTraits<Vec3>::Read(value, v, none, e) && WithinWorld(v, value, e)) node.position = v;
             } else if (key == "rotation") {
                 Quat q;
                 if (FieldTraits<Quat>::Read(value, q, none, e)) node.rotation = q;
             } else if (key == "scale") {
                 Vec3 v;
                 if (value.is_number())
-                    node.scale = Vec3(value.get<float>());
-                else if (FieldTraits<Vec3>::Read(value, v, none, e))
-                    node.scale = v;
-                else
+                    v = Vec3(value.get<float>());
+                else if (!FieldTraits<Vec3>::Read(value, v, none, e))
                     e.message = "wants [x, y, z] or one number, got " + Describe(value);
+                if (e.message.empty() && WithinWorld(v, value, e)) node.scale = v;
             } else {
                 e.message = "has no key \"" + key + "\" (position, rotation, scale)";
             }
             if (!e.message.empty()) Error(p, "transform " + key + " " + e.message);
         }
+    }
+
+    static bool WithinWorld(const Vec3& v, const json& value, FieldError& e) {
+        for (int i = 0; i < 3; ++i)
+            if (!(std::abs(v[i]) <= kMaxCoordinate)) {
+                e.message = Describe(value) + " is beyond " + std::to_string(long(kMaxCoordinate)) + " m";
+                return false;
+            }
+        return true;
     }
 
     bool ParseComponent(const json& j, const std::string& at, TemplateComponent& out) {
@@ -251,10 +287,7 @@ private:
             std::string p = Join(at, key);
             if (key == "template" || key == "set" || key == "transform") continue;
             if (key == "name" || key == "tag") {
-                if (value.is_string())
-                    (key == "name" ? node.name : node.tag) = value.get<std::string>();
-                else
-                    Error(p, "\"" + key + "\" wants a text, got " + Describe(value));
+                ReadNameOrTag(key, value, p, node);
             } else if (key == "active") {
                 if (value.is_boolean())
                     node.active = value.get<bool>();
@@ -274,6 +307,10 @@ private:
         if (!NormalizeContentPath(t.get<std::string>(), path, message)) return Error(p, message);
         if (!loader_.Exists(path, &message)) return Error(p, message);
         auto& stack = session_.stack;
+        if (stack.size() >= size_t(kMaxIncludeDepth))
+            return Error(p, "templates placed inside each other go more than " +
+                                std::to_string(kMaxIncludeDepth) + " deep (" + stack.front() + " -> ... -> " +
+                                path + ")");
         if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
             std::string chain;
             for (auto it = std::find(stack.begin(), stack.end(), path); it != stack.end(); ++it)
@@ -344,6 +381,7 @@ private:
     std::string file_;
     SyntaxCheck syntax_;
     std::set<std::string> seen_;
+    size_t nodes_ = 0;
 
 public:
     std::vector<ContentError> nested_;  // errors of the files this one includes
@@ -416,18 +454,31 @@ std::shared_ptr<const Template> Loader::LoadIn(Session& session, const std::stri
     std::string message;
     if (!LocateContentFile(root_, path, location, message)) return fail("", message);
     std::ifstream in(location, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) return fail("", "cannot be read");
+    // In pieces, so a small file costs little and a huge one is refused once past the limit.
+    std::string text;
+    char piece[16 * 1024];
+    while (text.size() <= kMaxFileBytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, size_t(in.gcount()));
+    if (in.bad()) return fail("", "cannot be read");
+    if (text.size() > kMaxFileBytes)
+        return fail("",
+                    "is larger than " + std::to_string(kMaxFileBytes) + " bytes (the most a file may hold)");
+    if (size_t at = NestingDeeperThan(text, kMaxNestingDepth); at != std::string::npos)
+        return fail("", "nests deeper than " + std::to_string(kMaxNestingDepth) +
+                            " lists and objects (at byte " + std::to_string(at) + ")");
 
     json doc;
     try {
-        doc = json::parse(text.str());
+        doc = json::parse(text);
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         if (size_t cut = what.find("] "); what.starts_with("[json.exception") && cut != std::string::npos)
             what = what.substr(cut + 2);
         return fail("", "invalid JSON at byte " + std::to_string(e.byte) + ": " + what);
+    } catch (const json::exception& e) {
+        std::string what = e.what();
+        if (size_t cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+        return fail("", "invalid JSON: " + what);
     }
 
     session.stack.push_back(path);
@@ -462,19 +513,21 @@ public:
         if (isAbsolute && !scene_) {
             reason = "absolute reference " + quoted + " has no scene.json to be checked against";
         } else if (isAbsolute) {
-            std::vector<std::string_view> steps = PathSteps(path);
-            bool leaves = false;
-            for (const TemplateNode& r : scene_->roots())
-                if (!steps.empty() && r.Name() == steps.front() &&
-                    (found = Walk(&r, {steps.begin() + 1, steps.end()}, leaves)))
-                    break;
+            std::vector<const TemplateNode*> roots;
+            for (const TemplateNode& r : scene_->roots()) roots.push_back(&r);
+            found = WalkAbsolute<const TemplateNode>(
+                roots, path, [](const TemplateNode* n) { return n->Name(); }, &ChildNamed, &Opaque);
             if (!found) reason = "reference " + quoted + " finds no object in " + scene_->file();
         } else {
-            bool leaves = false;
-            found = Walk(root_, PathSteps(path), leaves);
-            if (!found)
+            std::vector<std::string_view> steps = PathSteps(path);
+            PathWalk walked =
+                WalkSteps(root_, std::span<const std::string_view>(steps), found, &ChildNamed, &Opaque);
+            if (walked != PathWalk::Found) {
+                found = nullptr;
                 reason = "reference " + quoted +
-                         (leaves ? " leaves the template" : " finds no object under " + Quote(root_->Name()));
+                         (walked == PathWalk::Leaves ? " leaves the template"
+                                                     : " finds no object under " + Quote(root_->Name()));
+            }
         }
         if (found && accepts && !found->broken) {
             bool has = false;
@@ -490,31 +543,13 @@ public:
     bool TemplateExists(std::string_view, std::string*) const override { return true; }
 
 private:
-    static const TemplateNode* Walk(const TemplateNode* from, const std::vector<std::string_view>& steps,
-                                    bool& leaves) {
-        std::vector<const TemplateNode*> chain = {from};
-        for (std::string_view step : steps) {
-            if (step == "..") {
-                if (chain.size() == 1) {
-                    leaves = true;
-                    return nullptr;
-                }
-                chain.pop_back();
-                continue;
-            }
-            // Past an instance that failed to load nothing is known, and its errors are listed already.
-            if (chain.back()->broken) return chain.back();
-            const TemplateNode* next = nullptr;
-            for (const TemplateNode& c : chain.back()->Children())
-                if (c.Name() == step) {
-                    next = &c;
-                    break;
-                }
-            if (!next) return nullptr;
-            chain.push_back(next);
-        }
-        return chain.back();
+    static const TemplateNode* ChildNamed(const TemplateNode* parent, std::string_view name) {
+        for (const TemplateNode& c : parent->Children())
+            if (c.Name() == name) return &c;
+        return nullptr;
     }
+    // Past an instance that failed to load nothing is known, and its errors are listed already.
+    static bool Opaque(const TemplateNode* node) { return node->broken; }
 
     const TemplateNode* root_;
     bool relative_, absolute_;
@@ -568,17 +603,13 @@ const TemplateNode& TemplateNode::Content() const {
 }
 
 const TemplateNode* TemplateNode::Find(std::string_view path) const {
-    const TemplateNode* current = this;
-    for (std::string_view step : content::PathSteps(path)) {
-        const TemplateNode* next = nullptr;
-        for (const TemplateNode& c : current->Children())
-            if (c.Name() == step) {
-                next = &c;
-                break;
-            }
-        if (!(current = next)) return nullptr;
-    }
-    return current;
+    const TemplateNode* found = nullptr;
+    auto childNamed = [](const TemplateNode* parent, std::string_view name) -> const TemplateNode* {
+        for (const TemplateNode& c : parent->Children())
+            if (c.Name() == name) return &c;
+        return nullptr;
+    };
+    return content::WalkPath(this, path, found, childNamed) == content::PathWalk::Found ? found : nullptr;
 }
 
 }  // namespace wy

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,18 +65,32 @@ struct TemplateNode {
 class Template {
 public:
     Template(std::string path, bool isScene, std::vector<TemplateNode> roots)
-        : path_(std::move(path)), isScene_(isScene), roots_(std::move(roots)) {}
+        : path_(std::move(path)), isScene_(isScene), roots_(std::move(roots)) {
+        for (const TemplateNode& r : roots_) objectCount_ = Add(objectCount_, CountObjects(r));
+    }
 
     const std::string& path() const { return path_; }  // "buildings/house_4x4"
     std::string file() const { return path_ + ".json"; }
     bool isScene() const { return isScene_; }
     const std::vector<TemplateNode>& roots() const { return roots_; }
     const TemplateNode& root() const { return roots_.front(); }
+    // How many objects building it makes, the templates it places included.
+    size_t objectCount() const { return objectCount_; }
 
 private:
+    // Saturating, so that templates placing templates many times over cannot wrap the count around.
+    static size_t Add(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+    static size_t CountObjects(const TemplateNode& node) {
+        if (node.instanceOf) return node.instanceOf->objectCount();
+        size_t count = 1;
+        for (const TemplateNode& child : node.children) count = Add(count, CountObjects(child));
+        return count;
+    }
+
     std::string path_;
     bool isScene_;
     std::vector<TemplateNode> roots_;
+    size_t objectCount_ = 0;
 };
 
 }  // namespace wy

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/content/ObjectPath.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -291,16 +292,13 @@ std::vector<GameObject*> Scene::roots() const {
 }
 
 GameObject* Scene::Find(std::string_view path) const {
-    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    if (path.empty()) return nullptr;
-    size_t slash = path.find('/');
-    std::string_view rootName = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    for (auto& o : objects_) {
-        if (o->transform_->parent_ || o->dying_ || o->name != rootName) continue;
-        if (Transform* t = o->transform_->Find(rest)) return t->gameObject();
-    }
-    return nullptr;
+    std::vector<Transform*> roots;
+    for (auto& o : objects_)
+        if (!o->transform_->parent_ && !o->dying_) roots.push_back(o->transform_);
+    Transform* found = content::WalkAbsolute<Transform>(
+        roots, path, [](Transform* t) -> const std::string& { return t->gameObject()->name; },
+        &content::ChildNamed, [](Transform*) { return false; });
+    return found ? found->gameObject() : nullptr;
 }
 
 TreeBuild::~TreeBuild() {

@@ -20,7 +20,8 @@ struct KitEvent {
 
 inline nlohmann::json ToJson(const EventParams& params) {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& [key, value] : params) std::visit([&](const auto& v) { out[key] = v; }, value);
+    // No structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+    for (const auto& entry : params) std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
     return out;
 }
 

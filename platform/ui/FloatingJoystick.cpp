@@ -93,7 +93,7 @@ std::optional<Vec2> FloatingJoystick::FingerAnchor(Scene& scene) {
     UIRect zone;
     FloatingJoystick* j = ui.FrontJoystick(&zone);
     if (!j) return std::nullopt;
-    Vec2 screen(float(Screen::width), float(Screen::height));
+    Vec2 screen{float(Screen::width), float(Screen::height)};
     // Inside the zone and the screen, a radius in from their edges when there is room.
     Vec2 lo = glm::max(zone.min, Vec2(0.f)), hi = glm::min(zone.max(), screen);
     if (lo.x >= hi.x || lo.y >= hi.y) return std::nullopt;

@@ -93,6 +93,17 @@ public:
         if (line.empty()) return json{{"error", "the console closed"}};
         return json::parse(line, nullptr, false);
     }
+    // Sends a last command and ends the input at once, as a controller that goes away would; the answer.
+    json SendLastAndAnswer(const std::string& command) {
+        if (!to_ || !from_) return json{{"error", "no console process"}};
+        std::fputs((command + "\n").c_str(), to_);
+        std::fclose(to_);
+        to_ = nullptr;
+        std::string line;
+        for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';) line += char(c);
+        if (line.empty()) return json{{"error", "the console closed"}};
+        return json::parse(line, nullptr, false);
+    }
     // Sends quit and waits; the exit code, or -1.
     int Quit() {
         if (pid_ <= 0) return -1;

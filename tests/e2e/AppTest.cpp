@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,10 @@ TEST_F(App, HeadlessRunsTheSceneAndWritesItsLog) {
 }
 
 TEST_F(App, BadFlagsExitTwoWithUsage) {
-    for (const char* args : {"--frames -3", "--no-such-flag", "--frames 3 --seconds 2", "--window 12by9",
-                             "--fixed-dt 0", "--bench nothing --headless"}) {
+    for (const char* args :
+         {"--frames -3", "--no-such-flag", "--frames 3 --seconds 2", "--window 12by9", "--fixed-dt 0",
+          "--bench nothing --headless", "--headless --seconds nan", "--headless --seconds 1e300",
+          "--headless --seed -1", "--headless --fixed-dt nan"}) {
         Result r = Run(std::string(args) + " " + SaveArgs());
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
@@ -85,6 +88,76 @@ TEST_F(App, ConsoleAnswersEachLineAndRefusesWhatItCannotDo) {
     EXPECT_EQ(lines[18]["value"], json::parse("[1, 2, 3]")) << "a refused command changes nothing";
     EXPECT_EQ(lines[19]["value"], 12);
     EXPECT_EQ(lines[20]["ok"], true);  // quit; nothing after it runs
+}
+
+// What the check refuses the game refuses at start, with the same line, and neither crashes.
+TEST_F(App, HostileContentIsRefusedAlikeByTheCheckAndAtStart) {
+    const std::vector<std::pair<std::string, std::string>> scenes = {
+        {R"({"objects": [{"name": "A", "children": )" + std::string(300, '[') + std::string(300, ']') + "}]}",
+         "scene.json#: nests deeper than"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "Stack/Points"}]}]})",
+         "scene.json#/objects/0/children/0/name: "},
+        {R"({"objects": [{"template": "loop"}]})", "loop.json#/children/0/template: "},
+    };
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        fs::path content = dir / ("content" + std::to_string(i));
+        fs::create_directories(content);
+        std::ofstream(content / "scene.json") << scenes[i].first;
+        std::ofstream(content / "loop.json") << R"({"children": [{"template": "loop"}]})";
+        std::string where = " --content '" + content.string() + "'";
+        Result check = Run("--check-content" + where);
+        Result start = Run("--headless --frames 1 " + SaveArgs() + where);
+        EXPECT_EQ(check.exitCode, 2) << i;
+        EXPECT_EQ(start.exitCode, 2) << i;
+        EXPECT_NE(check.out.find(scenes[i].second), std::string::npos) << check.out;
+        EXPECT_NE(start.err.find(scenes[i].second), std::string::npos) << start.err;
+    }
+}
+
+// Whatever a line holds, the console answers it with one bounded line of JSON and carries on.
+TEST_F(App, ConsoleRefusesHostileLinesAndCarriesOn) {
+    const std::string deep = std::string(40, '[') + std::string(40, ']');
+    const std::vector<std::string> refused = {
+        "find \xff\xfe",                                    // not UTF-8
+        "unknown" + std::string(70 * 1024, 'x'),            // longer than a line may be
+        "set /Vehicle GameObject name " + deep,             // nested beyond the limit
+        "set /Vehicle Transform position [1e39, 0, 0]",     // beyond a float
+        "set /Vehicle Transform localScale [1, 1e308, 1]",  // beyond the world
+        "set /Vehicle GameObject name \"Stack/Points\"",    // not a path step
+        "pointer down 1e308 10",                            // no screen is that large
+        "step 1000000",                                     // beyond one command's frames
+        "seconds nan",
+        "autoplay 1e300",
+    };
+    std::string input;
+    for (const std::string& line : refused) input += line + "\n";
+    input += "get /Vehicle Transform position\nhelp\nquit\n";
+    Result r = Run("--headless --console " + SaveArgs(), input);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), refused.size() + 3) << r.out.substr(0, 2000);
+    for (size_t i = 0; i < refused.size(); ++i)
+        EXPECT_TRUE(lines[i].contains("error")) << refused[i].substr(0, 60) << ": " << lines[i];
+    EXPECT_LT(r.out.size(), 8u * 1024) << "no answer echoes a long line back";
+    EXPECT_EQ(lines[refused.size()]["value"], json::parse("[0, 0, -12]")) << "nothing refused moved it";
+    const json& commands = lines[refused.size() + 1]["commands"];
+    for (const char* usage : {"step N", "autoplay S", "set PATH COMPONENT FIELD VALUE", "help", "quit"})
+        EXPECT_NE(std::find(commands.begin(), commands.end(), usage), commands.end()) << usage;
+}
+
+// A long command stops between two frames when quit, or the end of a live input, waits behind it.
+TEST_F(App, QuitOrTheEndOfInputStopsALongCommand) {
+    Result r = Run("--headless --console " + SaveArgs(), "step 200000\nquit\n");
+    auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out << r.err;
+    EXPECT_EQ(lines[0]["interrupted"], true) << lines[0];
+    EXPECT_LT(lines[0]["framesRun"].get<long>(), 200000);
+    EXPECT_EQ(lines[1]["ok"], true);
+
+    ConsoleProcess console("--headless " + SaveArgs(), dir / "console-stderr.txt");
+    json answer = console.SendLastAndAnswer("autoplay 3000");
+    EXPECT_EQ(answer["interrupted"], true) << answer;
+    EXPECT_EQ(console.Quit(), 0);
 }
 
 TEST_F(App, TheJournalRecordsTheServicesAndTheConsoleReadsIt) {

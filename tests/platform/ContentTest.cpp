@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/content/Content.h"
+#include "platform/content/ContentLimits.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
@@ -327,7 +329,7 @@ TEST_F(ContentTest, ReferenceMissingAtInstantiationIsLoggedAndLeftEmpty) {
 }
 
 struct ErrorCase {
-    const char* what;
+    std::string what;
     std::map<std::string, std::string> files;
     const char* where;  // "file#pointer"
     const char* word;   // in the message
@@ -431,12 +433,105 @@ TEST_F(ContentTest, EveryContentErrorNamesFilePointerAndProblem) {
            R"({"children": [{"generator": "grid", "count": [3], "child": {"components": [{"type": "CtNope"}]}}]})"}},
          "a.json#/children/0/child/components/0/type",
          "CtNope"},
+        // Hostile files: each is refused with a line, none crashes, hangs or swamps the loader.
+        {"object name holding a slash",
+         {{"a.json", R"({"children": [{"name": "Points/x"}]})"}},
+         "a.json#/children/0/name",
+         "holds \"/\""},
+        {"object name that is a path step",
+         {{"a.json", R"({"children": [{"template": "b", "name": ".."}]})"}, {"b.json", "{}"}},
+         "a.json#/children/0/name",
+         "path step"},
+        {"nesting beyond the limit",
+         {{"a.json", R"({"components": [{"type": "CtAll", "numbers": )" + std::string(200, '[') +
+                         std::string(200, ']') + "}]}"}},
+         "a.json#",
+         "nests deeper than 64"},
+        {"file beyond the size limit",
+         {{"a.json", R"({"tag": ")" + std::string(content::kMaxFileBytes, 'x') + "\"}"}},
+         "a.json#",
+         "larger than"},
+        {"number beyond a double",
+         {{"a.json", R"({"components": [{"type": "CtAll", "speed": 1e400}]})"}},
+         "a.json#",
+         "number overflow"},
+        {"number beyond a float",
+         {{"a.json", R"({"components": [{"type": "CtAll", "speed": 1e39}]})"}},
+         "a.json#/components/0/speed",
+         "float"},
+        {"vector element beyond a float",
+         {{"a.json", R"({"components": [{"type": "CtAll", "v3": [0, -1e39, 0]}]})"}},
+         "a.json#/components/0/v3",
+         "float"},
+        {"position beyond the world",
+         {{"a.json", R"({"transform": {"position": [0, 1e7, 0]}})"}},
+         "a.json#/transform/position",
+         "beyond"},
+        {"scale beyond the world",
+         {{"a.json", R"({"transform": {"scale": 1e30}})"}},
+         "a.json#/transform/scale",
+         "beyond"},
+        {"templates placed too deep",
+         [] {
+             std::map<std::string, std::string> chain;
+             for (int i = 0; i < 40; ++i)
+                 chain["t" + std::to_string(i) + ".json"] =
+                     R"({"children": [{"template": "t)" + std::to_string(i + 1) + R"("}]})";
+             chain["t40.json"] = "{}";
+             return chain;
+         }(),
+         "t31.json#/children/0/template", "more than 32 deep"},
+        {"instances building too many objects",
+         {{"b.json", R"({"children": [{"generator": "grid", "count": [4000], "child": {}}]})"},
+          {"a.json", R"({"children": [)" +
+                         [] {
+                             std::string list;
+                             for (int i = 0; i < 13; ++i)
+                                 list += std::string(i ? ", " : "") + R"({"template": "b"})";
+                             return list;
+                         }() +
+                         "]}"}},
+         "a.json#",
+         "more than 20000"},
+        {"generators inside generators making too many objects",
+         {{"a.json", R"({"children": [{"generator": "grid", "count": [64], "child": {"children": [
+             {"generator": "grid", "count": [64], "child": {"children": [
+                 {"generator": "grid", "count": [64], "child": {}}]}}]}}]})"}},
+         "a.json#/children/0/child/children/0/child/children/0/child",
+         "more than 20000"},
+        {"generated cells beyond the limit",
+         {{"a.json", R"({"children": [{"generator": "grid", "count": [100, 100], "child": {}}]})"}},
+         "a.json#/children/0/count",
+         "more than 4096"},
+        {"generated copies beyond the limit",
+         {{"a.json", R"({"children": [{"generator": "grid", "count": [4000], "child": {"tag": )" +
+                         [] {
+                             std::string list = "[0";
+                             for (int i = 0; i < 600; ++i) list += ", 0";
+                             return list + "]";
+                         }() +
+                         "}}]}"}},
+         "a.json#/children/0/count",
+         "values"},
+        {"audio file leaving the root", {{"a.json", "{}"}}, "audio/hit.wav#", "outside the content root"},
+        {"template that is a pipe",
+         {{"a.json", R"({"children": [{"template": "pipe"}]})"}},
+         "a.json#/children/0/template",
+         "not a regular file"},
     };
+    std::ofstream(temp_ / "outside.wav") << "RIFF";
     for (size_t i = 0; i < cases.size(); ++i) {
         const ErrorCase& c = cases[i];
         fs::path root = Root("case" + std::to_string(i), c.files);
-        if (std::string(c.what) == "symlink out of the root")
+        if (c.what == "symlink out of the root")
             fs::create_symlink(temp_ / "outside.json", root / "link.json");
+        if (c.what == "template that is a pipe") {
+            ASSERT_EQ(::mkfifo((root / "pipe.json").c_str(), 0600), 0);
+        }
+        if (c.what == "audio file leaving the root") {
+            fs::create_directories(root / "audio");
+            fs::create_symlink(temp_ / "outside.wav", root / "audio" / "hit.wav");
+        }
         std::vector<ContentError> errors = CheckContent(root);
         bool found = false;
         for (const ContentError& e : errors) {
@@ -447,6 +542,31 @@ TEST_F(ContentTest, EveryContentErrorNamesFilePointerAndProblem) {
         std::string listed;
         for (const ContentError& e : errors) listed += "\n  " + e.ToString();
         EXPECT_TRUE(found) << c.what << ": wanted " << c.where << " with \"" << c.word << "\", got" << listed;
+    }
+}
+
+// The check and the game follow paths the same way: a reference the check passes is one the game finds,
+// and one it refuses the game refuses too.
+TEST_F(ContentTest, TheCheckAndTheGameAgreeOnEveryReference) {
+    const std::vector<std::pair<std::string, bool>> refs = {
+        {"/Yard/Gate", true},         {"/./Yard/Gate", true},   {"/Yard//Gate/", true},
+        {"/Yard/Gate/../Gate", true}, {"/Yard/../Yard", false}, {"/Yard/Nope", false},
+        {"/Twin/Gate", true},         {"/..", false},           {"Gate", false},
+    };
+    for (size_t i = 0; i < refs.size(); ++i) {
+        const auto& [ref, resolves] = refs[i];
+        fs::path root = Root("ref" + std::to_string(i),
+                             {{"scene.json", R"({"objects": [{"name": "Yard", "children": [{"name": "Gate"}]},
+                                 {"name": "Twin"}, {"name": "Twin", "children": [{"name": "Gate"}]},
+                                 {"name": "User", "components": [{"type": "CtAll", "beacon": {"ref": ")" +
+                                                 ref + R"("}}]}]})"}});
+        bool checked = CheckContent(root).empty();
+        Assets::SetRoot(root);
+        Scene scene;
+        std::vector<ContentError> errors;
+        bool built = Assets::LoadScene(scene, "scene", &errors);
+        EXPECT_EQ(checked, resolves) << ref;
+        EXPECT_EQ(built, resolves) << ref;
     }
 }
 
