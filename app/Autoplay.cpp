@@ -16,6 +16,7 @@
 #include "game/demolition/BuildingCollisionControl.h"
 #include "game/demolition/BuildingPartedCollision.h"
 #include "game/demolition/DemolishControl.h"
+#include "game/items/Collectible.h"
 #include "game/items/StackControl.h"
 #include "game/vehicle/VehicleMovement.h"
 #include "platform/core/Time.h"
@@ -45,7 +46,7 @@ std::string Name(const Component& c) {
 
 struct Autoplay::Goal {
     // Stand: drive onto a place in the base and stay (buy, stash, sell, collect, wait).
-    enum Kind { None, Demolish, Deliver, Base, Stand } kind = None;
+    enum Kind { None, Demolish, Deliver, Collect, Base, Stand } kind = None;
     Vec3 position{0.f};
 };
 
@@ -226,6 +227,21 @@ bool Autoplay::ChooseGoal(Goal& goal) {
                 return true;
             }
         }
+    // Bricks lying on the ground (refused by a full stack) are picked up once there is room for them.
+    game::Collectible* loose = nullptr;
+    float looseDistance = std::numeric_limits<float>::max();
+    for (auto& brick : level->looseBricks) {
+        if (!brick || !brick->gameObject()->activeInHierarchy()) continue;
+        float d = FlatDistance(here, brick->transform()->position());
+        if (d < looseDistance) {
+            loose = brick.get();
+            looseDistance = d;
+        }
+    }
+    if (loose && !full && site && bricks < siteNeeds) {
+        goal = {Goal::Collect, loose->transform()->position()};
+        return true;
+    }
     bool deliver = site && bricks > 0 && (full || !building || bricks >= siteNeeds);
     if (deliver) {
         NotePlan("", stack->BrickCount());

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <iostream>
+#include <vector>
 
 #include "platform/audio/SynthesizedClips.h"
 #include "platform/audio/WavClips.h"
@@ -65,7 +67,14 @@ bool GameSession::Open(const Options& options, std::string executablePath) {
     }
     Assets::SetRoot(contentDir_);
     // Headless runs know the same clip lengths as windowed ones; a content WAV replaces a made sound.
-    RegisterSynthesizedClips();
+    // Made side by side: synthesising them one after another was a good part of the start.
+    {
+        std::vector<std::string> names = SynthesizedClips::Names();
+        std::vector<std::future<AudioClip>> made;
+        for (const std::string& name : names)
+            made.push_back(std::async(std::launch::async, [name] { return SynthesizedClips::Make(name); }));
+        for (auto& clip : made) AudioClips::Register(clip.get());
+    }
     WavClips::RegisterContent(contentDir_);
     Services::Open(saveDir_, contentDir_ / "settings.json");
     servicesOpen_ = true;

@@ -1,12 +1,10 @@
 #include "app/Run.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <iostream>
-#include <vector>
 
 #include "app/Autoplay.h"
+#include "app/Bench.h"
 #include "app/Console.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
@@ -65,37 +63,16 @@ int AutoplayMode(GameSession& session, const Options& options) {
     return 0;
 }
 
-// A whole-frame timing of the loaded scene, for comparing builds.
-int BenchMode(GameSession& session, const Options& options) {
-    if (options.bench != "frame") {
-        std::cerr << "wreckyard: unknown bench scenario '" << options.bench << "' (scenarios: frame)\n";
-        return 2;
-    }
-    long frames = options.frames.value_or(600);
-    std::vector<double> ms;
-    ms.reserve(size_t(frames));
-    for (long i = 0; i < frames; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        session.Step(1);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::cout << "bench frame: " << frames << " frames, median " << ms[ms.size() / 2] << " ms, p95 "
-              << ms[std::min(ms.size() - 1, ms.size() * 95 / 100)] << " ms\n";
-    return 0;
-}
-
 }  // namespace
 
 int Run(const Options& options, const std::string& exe) {
     if (options.checkContent) return CheckContentMode(options, exe);
     if (!options.screenshot.empty()) return RunScreenshot(options, exe);
+    if (!options.bench.empty()) return RunBench(options, exe);
     if (!options.headless && !options.console && options.bench.empty()) return RunWindowed(options, exe);
     GameSession session;
     if (!session.Open(options, exe)) return session.exitCode();
     if (options.console) return RunConsole(session, std::cin, std::cout);
-    if (!options.bench.empty()) return BenchMode(session, options);
     if (options.autoplay) return AutoplayMode(session, options);
     return HeadlessMode(session, options);
 }

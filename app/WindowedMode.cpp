@@ -21,6 +21,14 @@ int RunWindowed(const Options& options, const std::string& exe) {
     settings.height = options.windowHeight;
     settings.fullscreen = options.fullscreen;
     std::string error;
+    // The font bakes while the window opens and the scene loads.
+    std::thread prepare(render::Renderer::Prepare);
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{prepare};
     auto window = Window::Open(settings, error);
     if (!window) {
         std::cerr << "wreckyard: cannot open the game window (" << error
@@ -31,6 +39,7 @@ int RunWindowed(const Options& options, const std::string& exe) {
     GameSession session;
     if (!session.Open(options, exe)) return session.exitCode();
     window->UpdateScreen();
+    prepare.join();
     render::Renderer renderer;
     if (!renderer.Init(error)) {
         std::cerr << "wreckyard: the renderer cannot start (" << error

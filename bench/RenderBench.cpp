@@ -32,12 +32,18 @@ using namespace wy;
 
 constexpr int kWidth = 540, kHeight = 960;
 
-// One hidden window, renderer and 540x960 target for every render benchmark.
+// One hidden window and renderer for every render benchmark, and a target of each size asked for.
 struct Gpu {
     std::unique_ptr<Window> window;
     std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<render::OffscreenTarget> target;
     std::string error;
+
+    bool Target(int width, int height) {
+        if (target && target->width() == width && target->height() == height) return true;
+        target = std::make_unique<render::OffscreenTarget>();
+        return target->Create(width, height, error);
+    }
 
     Gpu() {
         // Mesa's software rasteriser with four threads, without a display, unless the caller chose.
@@ -50,8 +56,7 @@ struct Gpu {
         window = Window::Open(settings, error);
         if (!window) return;
         renderer = std::make_unique<render::Renderer>();
-        target = std::make_unique<render::OffscreenTarget>();
-        if (!renderer->Init(error) || !target->Create(kWidth, kHeight, error)) window.reset();
+        if (!renderer->Init(error) || !Target(kWidth, kHeight)) window.reset();
     }
 };
 
@@ -62,23 +67,30 @@ Gpu& SharedGpu() {
 
 // Whole frames of a scene, simulation and drawing, with the GPU finished inside each one; reports the
 // median frame and the draw calls.
-void RunFrames(benchmark::State& state, Scene& scene, const std::function<void()>& beforeFrame = {}) {
+void RunFrames(benchmark::State& state, Scene& scene, int width = kWidth, int height = kHeight,
+               const std::function<void()>& beforeFrame = {}) {
     Gpu& gpu = SharedGpu();
-    if (!gpu.window) {
+    if (!gpu.window || !gpu.Target(width, height)) {
         state.SkipWithError(("no GL context: " + gpu.error).c_str());
         return;
     }
-    Window::ScreenSizeFor(kWidth, kHeight, Screen::width, Screen::height);
+    Window::ScreenSizeFor(width, height, Screen::width, Screen::height);
     gpu.target->Bind();
+    std::vector<double> renderMs;
     scene.SetRenderHook([&] {
-        gpu.renderer->Render(scene, kWidth, kHeight);
+        auto start = std::chrono::steady_clock::now();
+        gpu.renderer->Render(scene, width, height);
         render::Renderer::Finish();
+        renderMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     });
     for (int i = 0; i < 5; ++i) scene.RunFrame(1.f / 60.f);
+    renderMs.clear();
     std::vector<double> ms;
     int drawCalls = 0;
-    timespec cpuStart{}, cpuEnd{};
+    timespec cpuStart{}, cpuEnd{}, mainStart{}, mainEnd{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &mainStart);
     for (auto _ : state) {
         if (beforeFrame) beforeFrame();
         auto start = std::chrono::steady_clock::now();
@@ -88,15 +100,23 @@ void RunFrames(benchmark::State& state, Scene& scene, const std::function<void()
         drawCalls = std::max(drawCalls, gpu.renderer->stats().drawCalls);
     }
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &mainEnd);
     // The rasteriser's threads included: steadier than wall time on a busy machine.
     double cpuMs =
         double(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 + double(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
     state.counters["all_threads_cpu_ms"] = ms.empty() ? 0.0 : cpuMs / double(ms.size());
+    // The calling thread alone: the simulation, the renderer's own work and the driver's vertex stage.
+    double mainMs =
+        double(mainEnd.tv_sec - mainStart.tv_sec) * 1e3 + double(mainEnd.tv_nsec - mainStart.tv_nsec) / 1e6;
+    state.counters["main_thread_cpu_ms"] = ms.empty() ? 0.0 : mainMs / double(ms.size());
     scene.SetRenderHook(nullptr);
     render::OffscreenTarget::BindDefault();
     std::sort(ms.begin(), ms.end());
     const render::RenderStats& stats = gpu.renderer->stats();
     state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+    // Of the frame, drawing alone: the renderer's calls and the wait for the rasteriser.
+    std::sort(renderMs.begin(), renderMs.end());
+    state.counters["render_median_ms"] = renderMs.empty() ? 0.0 : renderMs[renderMs.size() / 2];
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["most_draw_calls"] = drawCalls;
     state.counters["shadow_draws"] = stats.shadowDrawCalls;
@@ -197,7 +217,8 @@ int LargestLevel(const std::filesystem::path& dir) {
     return best;
 }
 
-// The game as played: its largest level, the bot at the wheel from the start so buildings come down.
+// The game as played: its largest level, the bot at the wheel from the start so buildings come down; at
+// the window's default size and at a tall phone's.
 void BM_GameFrameOfTheLargestLevel(benchmark::State& state) {
     struct Folder {
         std::filesystem::path path = CreateTempDirectory("wreckyard-render-bench-");
@@ -206,7 +227,7 @@ void BM_GameFrameOfTheLargestLevel(benchmark::State& state) {
             std::filesystem::remove_all(path, ec);
         }
     } dir;
-    int level = LargestLevel(dir.path);
+    static const int level = LargestLevel(dir.path);
     auto session = OpenGame(dir.path / "play", level);
     if (!session) {
         state.SkipWithError("the game's scene did not load");
@@ -220,8 +241,12 @@ void BM_GameFrameOfTheLargestLevel(benchmark::State& state) {
     }
     state.counters["level"] = level;
     state.counters["renderers"] = double(RendererCount(*session));
-    RunFrames(state, session->scene(), [&] { bot.BeforeFrame(); });
+    RunFrames(state, session->scene(), int(state.range(0)), int(state.range(1)), [&] { bot.BeforeFrame(); });
 }
-BENCHMARK(BM_GameFrameOfTheLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GameFrameOfTheLargestLevel)
+    ->Args({kWidth, kHeight})
+    ->Args({1080, 2400})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 }  // namespace

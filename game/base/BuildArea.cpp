@@ -4,6 +4,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/SavedValues.h"
 #include "game/core/Sounds.h"
 #include "game/services/AdManager.h"
 #include "game/services/Analytics.h"
@@ -55,14 +56,14 @@ void BuildArea::InitializeBuildArea(Level* lvl) {
 }
 
 void BuildArea::LoadBuildArea() {
-    // Counter slots go to the materials in this order.
+    // Counter slots go to the materials in this order; a saved count is cut to the need.
     for (CollectibleType kind : kSlotOrder) {
         const MaterialFields& m = kMaterials[kind];
         if (this->*m.needed <= 0) continue;
-        this->*m.current = this->*m.visual = wy::Prefs::GetInt(this->*m.prefsKey);
+        this->*m.current = this->*m.visual = saved::ReadInt(this->*m.prefsKey, 0, this->*m.needed);
         AssignSlot(this->*m.textIndex, this->*m.icon);
     }
-    if (goldNeeded > 0) currentGold = wy::Prefs::GetInt(currentGoldPrefs);
+    if (goldNeeded > 0) currentGold = saved::ReadInt(currentGoldPrefs, 0, goldNeeded);
     CheckNeeds();
     CheckVisualNeeds(true);
     UpdateTexts();

@@ -31,7 +31,8 @@ bool Store(const std::string& key, const std::vector<uint8_t>& block) {
     return wy::Prefs::SetString(key, wy::Base64Encode(block));
 }
 
-std::vector<bool> Corrupt(const std::string& key) {
+template <class T = bool>
+std::vector<T> Corrupt(const std::string& key) {
     wy::Log::Error("Corrupt preference file for " + key);
     return {};
 }
@@ -91,6 +92,24 @@ std::vector<bool> ArrayPrefs::GetBoolArray(const std::string& key) {
         return values;
     } catch (const std::exception&) {
         return Corrupt(key);
+    }
+}
+
+std::vector<int> ArrayPrefs::GetIntArray(const std::string& key) {
+    if (!wy::Prefs::HasKey(key)) return {};
+    try {
+        std::optional<std::vector<uint8_t>> block = wy::Base64Decode(wy::Prefs::GetString(key));
+        if (!block || block->empty()) return Corrupt<int>(key);
+        if ((*block)[0] != uint8_t(ArrayPrefType::Int)) {
+            wy::Log::Error(key + " is not an integer array");
+            return {};
+        }
+        if ((block->size() - 1) % 4 != 0) return Corrupt<int>(key);
+        std::vector<int> values((block->size() - 1) / 4);
+        for (size_t k = 0; k < values.size(); ++k) values[k] = GetInt32(*block, 1 + 4 * k);
+        return values;
+    } catch (const std::exception&) {
+        return Corrupt<int>(key);
     }
 }
 

@@ -32,6 +32,8 @@ public:
     static bool SetBoolArray(const std::string& key, const std::vector<bool>& values);
     // Empty when the key is missing, or (logged) when the stored value is not a readable boolean array.
     static std::vector<bool> GetBoolArray(const std::string& key);
+    // Empty when the key is missing, or (logged) when the stored value is not a readable integer array.
+    static std::vector<int> GetIntArray(const std::string& key);
 };
 
 }  // namespace game

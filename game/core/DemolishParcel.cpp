@@ -30,19 +30,27 @@ void DemolishParcel::Initialize(const std::string& levelName) {
 void DemolishParcel::LoadParcel() {
     if (!wy::Prefs::HasKey(completedBuildingPrefsKey))
         ArrayPrefs::SetBoolArray(completedBuildingPrefsKey, completedBuildings);
-    completedBuildings = ArrayPrefs::GetBoolArray(completedBuildingPrefsKey);
+    std::vector<bool> saved = ArrayPrefs::GetBoolArray(completedBuildingPrefsKey);
+    // A save from another version of the level: entries past the building list are ignored, and
+    // buildings past the saved entries are standing. The store keeps its array until the next change.
+    if (saved.size() != buildingList.size() && !saved.empty()) {
+        wy::Log::Error("Saved value " + completedBuildingPrefsKey + " has " + std::to_string(saved.size()) +
+                       " entries for " + std::to_string(buildingList.size()) + " buildings; " +
+                       (saved.size() > buildingList.size() ? "the extra entries are ignored"
+                                                           : "the missing ones read as standing"));
+    }
+    saved.resize(buildingList.size(), false);
+    completedBuildings = std::move(saved);
     completedCount = 0;
     for (size_t i = 0; i < completedBuildings.size(); ++i) {
         if (completedBuildings[i]) ++completedCount;
-        // A saved array longer than the list (the level was re-authored) has no building to show.
-        if (i < buildingList.size() && buildingList[i])
-            buildingList[i]->gameObject()->SetActive(!completedBuildings[i]);
+        if (buildingList[i]) buildingList[i]->gameObject()->SetActive(!completedBuildings[i]);
     }
     if (completedCount == int(completedBuildings.size())) ActivateBuildAreas();
 }
 
 void DemolishParcel::OnBuildingDemolished(int indexInParcel) {
-    // A building numbered outside the saved array (a re-authored level) cannot be recorded.
+    // Numbered by the parcel's own list, which the array always matches once loaded.
     if (indexInParcel < 0 || indexInParcel >= int(completedBuildings.size())) return;
     if (completedBuildings[size_t(indexInParcel)]) return;  // counted once, or the parcel would clear early
     completedBuildings[size_t(indexInParcel)] = true;

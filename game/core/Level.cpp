@@ -1,9 +1,15 @@
 #include "game/core/Level.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/base/BuildArea.h"
 #include "game/core/ArrayPrefs.h"
 #include "game/core/DemolishParcel.h"
+#include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/PoolManager.h"
+#include "game/items/Collectible.h"
 #include "game/services/Analytics.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -14,11 +20,16 @@
 namespace game {
 
 WY_COMPONENT_FIELDS(Level, levelName, levelManager, parcelList, buildAreaList, buildCountsArray, levelPrefKey,
-                    centerPosition, leavePosition, completedBuildingCount, completedBuildAreaCount)
+                    centerPosition, leavePosition, completedBuildingCount, completedBuildAreaCount,
+                    looseBricks)
 
 namespace {
 constexpr float kEnterSeconds = 2.f;
 constexpr float kLeaveSeconds = 1.f;
+// Spots are kept in centimetres from the level's origin; a restored brick drops from this height.
+constexpr float kSpotsPerMetre = 100.f;
+constexpr float kDropHeight = 2.f;
+constexpr int kMaxSpotCm = 100000;
 
 std::string ProgressionName(const LevelManager* manager) {
     return "Level_" + std::to_string(manager ? manager->currentLevelIndex : 0);
@@ -44,7 +55,12 @@ void Level::LevelLoaded() {
 }
 
 void Level::EnterScene() {
-    if (centerPosition) wy::tween::Move(transform(), centerPosition->position(), kEnterSeconds);
+    if (centerPosition)
+        wy::tween::Move(transform(), centerPosition->position(), kEnterSeconds)
+            .LinkTo(this)
+            .OnComplete([this] { RestoreLooseBricks(); });
+    else
+        RestoreLooseBricks();
     Analytics::SendProgressionEvent(wy::ProgressionStatus::Start, ProgressionName(levelManager.get()),
                                     "Level_Progress");
 }
@@ -74,6 +90,87 @@ void Level::LeaveScene() {
     for (auto& parcel : parcelList)
         if (parcel) parcel->DeleteSavedData();
     wy::Prefs::DeleteKey(BuildCountsKey());
+    ReturnLooseBricks();
+    wy::Prefs::DeleteKey(LooseBricksKey());
+}
+
+void Level::AddLooseBrick(Collectible* brick) {
+    if (!brick || brick->looseOnLevel.get() == this) return;
+    if (looseBricks.size() >= kMaxLooseBricks) {
+        wy::Log::ErrorOnce("Level.looseBricks", "Level " + levelName + ": more than " +
+                                                    std::to_string(kMaxLooseBricks) +
+                                                    " loose bricks; the extra ones go back to the pool");
+        brick->gameObject()->SetActive(false);
+        return;
+    }
+    brick->looseOnLevel = this;
+    looseBricks.emplace_back(brick);
+    SaveLooseBricks();
+}
+
+void Level::PickUpLooseBrick(Collectible* brick) {
+    if (!brick || brick->looseOnLevel.get() != this) return;
+    brick->looseOnLevel.reset();
+    std::erase_if(looseBricks, [brick](const wy::Ref<Collectible>& b) { return !b || b.get() == brick; });
+    SaveLooseBricks();
+}
+
+void Level::SaveLooseBricks() {
+    std::vector<int> spots;
+    const wy::Vec3 origin = transform()->position();
+    for (auto& brick : looseBricks) {
+        if (!brick) continue;
+        const wy::Vec3 at = brick->transform()->position() - origin;
+        spots.push_back(
+            int(std::lround(std::clamp(at.x * kSpotsPerMetre, -float(kMaxSpotCm), float(kMaxSpotCm)))));
+        spots.push_back(
+            int(std::lround(std::clamp(at.z * kSpotsPerMetre, -float(kMaxSpotCm), float(kMaxSpotCm)))));
+    }
+    if (spots.empty())
+        wy::Prefs::DeleteKey(LooseBricksKey());
+    else
+        ArrayPrefs::SetIntArray(LooseBricksKey(), spots);
+}
+
+void Level::RestoreLooseBricks() {
+    std::vector<int> spots = ArrayPrefs::GetIntArray(LooseBricksKey());
+    if (spots.empty()) return;
+    PoolManager* pools = GameManager::instance ? GameManager::instance->poolManager.get() : nullptr;
+    if (!pools) {
+        wy::Log::Error("Level " + levelName + ": no pool manager to restore " +
+                       std::to_string(spots.size() / 2) + " loose bricks");
+        return;
+    }
+    size_t count = spots.size() / 2;
+    if (spots.size() % 2 != 0 || count > kMaxLooseBricks) {
+        count = std::min(count, kMaxLooseBricks);
+        wy::Log::Error("Saved value " + LooseBricksKey() + " holds " + std::to_string(spots.size()) +
+                       " numbers, not pairs of at most " + std::to_string(kMaxLooseBricks) + "; restoring " +
+                       std::to_string(count) + " bricks");
+    }
+    const wy::Vec3 origin = transform()->position();
+    for (size_t i = 0; i < count; ++i) {
+        wy::GameObject* object = pools->GetBrickFromPool();
+        auto* brick = object ? object->GetComponent<Collectible>() : nullptr;
+        if (!brick) continue;
+        const float x = float(std::clamp(spots[2 * i], -kMaxSpotCm, kMaxSpotCm)) / kSpotsPerMetre;
+        const float z = float(std::clamp(spots[2 * i + 1], -kMaxSpotCm, kMaxSpotCm)) / kSpotsPerMetre;
+        object->transform()->SetPosition(origin + wy::Vec3(x, kDropHeight, z));
+        brick->EnablePhysics();
+        brick->looseOnLevel = this;
+        looseBricks.emplace_back(brick);
+    }
+    if (count * 2 != spots.size()) SaveLooseBricks();
+}
+
+void Level::ReturnLooseBricks() {
+    auto bricks = std::move(looseBricks);
+    looseBricks.clear();
+    for (auto& brick : bricks) {
+        if (!brick) continue;
+        brick->looseOnLevel.reset();
+        brick->gameObject()->SetActive(false);
+    }
 }
 
 std::string Level::BuildCountsKey() const {

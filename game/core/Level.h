@@ -12,6 +12,7 @@ namespace game {
 class LevelManager;
 class DemolishParcel;
 class BuildArea;
+class Collectible;
 
 // The root of a level template: its construction sites and demolish parcels, and its way in and out.
 class Level : public wy::Component {
@@ -26,6 +27,12 @@ public:
     wy::Ref<wy::Transform> leavePosition;
     int completedBuildingCount = 0;
     int completedBuildAreaCount = 0;
+    // Bricks a full stack refused, lying on this level's ground; saved with the level (their spots)
+    // so that closing the game never loses them, and handed back to their pool when the level leaves.
+    std::vector<wy::Ref<Collectible>> looseBricks;
+
+    // At most this many loose bricks are kept; a larger saved list is damage and is cut.
+    static constexpr size_t kMaxLooseBricks = 512;
 
     void InitializeLevel(wy::Transform* centerPos, wy::Transform* leavePos);
     void IncreaseCompletedBuildAreaCount();
@@ -35,10 +42,17 @@ public:
     void LoadBuildingData() {}
     void LevelLoaded();
     void EnterScene();
+    void AddLooseBrick(Collectible* brick);
+    void PickUpLooseBrick(Collectible* brick);
 
 private:
     void DisposeLevel();
     std::string BuildCountsKey() const;
+    std::string LooseBricksKey() const { return levelName + "_looseBricks"; }
+    void SaveLooseBricks();
+    // The saved loose bricks, dropped again where they lay once the level has slid in.
+    void RestoreLooseBricks();
+    void ReturnLooseBricks();
 
     WY_COMPONENT_DECLARE(Level, 0)
 };

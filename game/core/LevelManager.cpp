@@ -5,11 +5,13 @@
 #include "game/core/GameManager.h"
 #include "game/core/GateController.h"
 #include "game/core/Level.h"
+#include "game/core/SavedValues.h"
 #include "game/services/AdManager.h"
 #include "game/services/Analytics.h"
 #include "game/vehicle/CameraFollow.h"
 #include "game/vehicle/VehicleMovement.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
@@ -63,30 +65,35 @@ void LevelManager::OnDestroy() {
 
 void LevelManager::LoadNextLevel() {
     _firstTimeOpened = false;
+    // Leaving a level (its sites and parcels forgotten) and moving the index on are one change: a
+    // kill part-way leaves the old level with its progress, or the new one.
+    wy::Prefs::Batch change;
     if (loadedLevel) {
         if (auto* level = loadedLevel->GetComponent<Level>()) level->LeaveScene();
+        // Carried on in memory, not read back: a store refusing the write must not replay the level.
         ++currentLevelIndex;
         wy::Prefs::SetInt(kCurrentLevelIndexKey, currentLevelIndex);
-    }
-    if (wy::Prefs::HasKey(kCurrentLevelIndexKey)) {
-        currentLevelIndex = wy::Prefs::GetInt(kCurrentLevelIndexKey);
+    } else if (wy::Prefs::HasKey(kCurrentLevelIndexKey)) {
+        // Any whole number names a level: past the end (or below 0) it wraps round the list.
+        currentLevelIndex = saved::ReadInt(kCurrentLevelIndexKey, saved::kMinInt, saved::kMaxInt);
     } else {
         currentLevelIndex = 0;
         wy::Prefs::SetInt(kCurrentLevelIndexKey, 0);
     }
     int count = int(levelTemplateNameList.size());
     if (count == 0) {
+        change.Commit();
         wy::Log::ErrorOnce(
             "LevelManager.levelTemplateNameList",
             "LevelManager \"" + gameObject()->transform()->Path() + "\": levelTemplateNameList is empty");
         return;
     }
-    // A negative saved index (never written by the game) would index before the list.
     currentLevelIndex = ((currentLevelIndex % count) + count) % count;
+    std::string attemptKey = std::to_string(currentLevelIndex) + "_attempt";
+    wy::Prefs::SetInt(attemptKey, saved::ReadInt(attemptKey, 0, saved::kMaxInt - 1) + 1);
+    change.Commit();
     if (gateController) gateController->CloseGate();
     StartRoutine(LoadLevelAsync(currentLevelIndex));
-    std::string attemptKey = std::to_string(currentLevelIndex) + "_attempt";
-    wy::Prefs::SetInt(attemptKey, wy::Prefs::GetInt(attemptKey) + 1);
     HideNextLevelButton();
     if (GameManager::instance) GameManager::instance->OnLevelPassed();
 }
@@ -115,6 +122,8 @@ wy::Routine LevelManager::LoadLevelAsync(int index) {
 }
 
 void LevelManager::LateCallGateOpen() {
+    // The old level has been gone a second by now.
+    wy::memory::ReleaseFree();
     if (gateController) gateController->OpenGate();
     SetNavmeshHolderEnabled(false);
     if (navmeshBaker) navmeshBaker->BuildNavMesh();

@@ -12,6 +12,7 @@
 #include "game/services/Analytics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/scene/GameObject.h"
 
 namespace game {
@@ -64,6 +65,8 @@ void BuildingPartedCollision::CollapseFromContactPoint() {
 void BuildingPartedCollision::CollapseBuilding() {
     const int remaining = brickResourceCount - resourceGiven;
     const wy::Vec3 givePosition = brickGivePosition ? brickGivePosition->position() : transform()->position();
+    // The owed bricks and the parcel's record of the fall are saved as one change.
+    wy::Prefs::Batch collapse;
     for (int i = 0; i < remaining; ++i) GiveBrick(givePosition);
 
     if (boxCollider)
@@ -72,6 +75,7 @@ void BuildingPartedCollision::CollapseBuilding() {
         wy::Log::Error("BuildingPartedCollision on " + gameObject()->name + ": no box collider to withdraw");
     IsBuildingCollapsed = true;
     if (!OnBuildingDestroyed.empty()) OnBuildingDestroyed.Invoke(indexInParcel);
+    collapse.Commit();
 
     const std::vector<wy::Ref<wy::Rigidbody>> parts = BuildingParts;
     for (const auto& part : parts)

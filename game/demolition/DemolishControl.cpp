@@ -5,6 +5,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/SavedValues.h"
 #include "game/services/AdManager.h"
 #include "game/services/Analytics.h"
 #include "platform/core/Log.h"
@@ -25,7 +26,7 @@ void DemolishControl::InitializeVehicle() {
             .SetEase(wy::Ease::Linear)
             .SetLoops(-1, wy::LoopType::Incremental);
     }
-    level = wy::Prefs::GetInt("UpgradeCenterLevel");
+    level = saved::ReadInt("UpgradeCenterLevel", 0, saved::kMaxUpgradeLevel);
     UpgradeBreakingPower(level);
 }
 

@@ -53,6 +53,8 @@ public:
     wy::Ref<BuildArea> targetBuildArea;
     wy::Ref<ItemProducer> linkedFactory;
     wy::Ref<ItemProducer> linkedDrill;
+    // Set while the item lies on a level's ground, refused by a full stack; the level keeps it saved.
+    wy::Ref<Level> looseOnLevel;
 
 private:
     void OnCollected();
@@ -81,7 +83,7 @@ private:
 
     WY_COMPONENT(Collectible, 0, type, _collider, _rigidBody, _collectProcess, _buildedProcess,
                  _targetTransform, moveDuration, upDuration, moveDurationOnCollect, upDurationOnCollect,
-                 defaultScale, targetBuildArea, linkedFactory, linkedDrill)
+                 defaultScale, targetBuildArea, linkedFactory, linkedDrill, looseOnLevel)
 };
 
 }  // namespace game

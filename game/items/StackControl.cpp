@@ -4,7 +4,10 @@
 #include <string>
 
 #include "game/core/GameManager.h"
+#include "game/core/Level.h"
+#include "game/core/LevelManager.h"
 #include "game/core/PoolManager.h"
+#include "game/core/SavedValues.h"
 #include "game/core/Sounds.h"
 #include "game/items/MaterialTable.h"
 #include "game/vehicle/CameraFollow.h"
@@ -28,6 +31,12 @@ PoolManager* Pools() {
 
 CameraFollow* Camera() {
     return GameManager::instance ? GameManager::instance->cameraFollow.get() : nullptr;
+}
+
+// The level being played, which owns what falls on its ground.
+Level* PlayedLevel() {
+    LevelManager* manager = GameManager::instance ? GameManager::instance->levelManager.get() : nullptr;
+    return manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
 }
 
 void SetLabel(const wy::Ref<wy::UIText>& label, int value) {
@@ -82,13 +91,25 @@ void StackControl::Update() {
 
 void StackControl::Initialize() {
     collectedItems = {};
-    currentStackCapacity =
-        defaultStackCapacity + wy::Prefs::GetInt(kUpgradeCenterLevelKey) * stackCapacityIncrease;
+    const int level = saved::ReadInt(kUpgradeCenterLevelKey, 0, saved::kMaxUpgradeLevel);
+    const int64_t capacity = int64_t(defaultStackCapacity) + int64_t(level) * stackCapacityIncrease;
+    currentStackCapacity = int(std::clamp<int64_t>(capacity, 0, saved::kMaxInt));
     LoadMaterials();
 }
 
 void StackControl::LoadMaterials() {
-    for (CollectibleType kind : kAllMaterials) SetCount(kind, wy::Prefs::GetInt(*kMaterials[kind].countKey));
+    // The stack never carries more than its capacity: saved counts beyond it are cut, in material order.
+    int room = currentStackCapacity;
+    for (CollectibleType kind : kAllMaterials) {
+        const std::string& key = *kMaterials[kind].countKey;
+        if (kind == CollectibleType::Gold) {
+            SetCount(kind, saved::ReadInt(key, 0, saved::kMaxGold));  // gold is only a number
+            continue;
+        }
+        const int count = saved::ReadInt(key, 0, room);
+        room -= count;
+        SetCount(kind, count);
+    }
 
     _currentStackIndex = 0;
     PoolManager* pools = Pools();
@@ -151,11 +172,15 @@ void StackControl::CollectObject(Collectible* collectible) {
         collectible->EnablePhysics();
         return;
     }
+    // A brick lying on a level's ground leaves the level's saved list as it joins the count.
+    wy::Prefs::Batch pickUp;
+    if (Level* level = collectible->looseOnLevel.get()) level->PickUpLooseBrick(collectible);
     collectible->transform()->SetParent(stackParent.get(), true);
     collectible->GoToStackPosition(StackPoint(_currentStackIndex));
     sounds::PlayOn(*gameObject(), sounds::kPickup, 0.5f);
     collectedItems.emplace_back(collectible);
     SetCount(collectible->type, Count(collectible->type) + 1);
+    pickUp.Commit();
     CalculateLastIndex();
     WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
     UpdateInventoryTexts();
@@ -163,8 +188,16 @@ void StackControl::CollectObject(Collectible* collectible) {
 
 void StackControl::CollectFromBuilding(Collectible* collectible) {
     if (!collectible) return;
-    // Full: the brick stays where the building put it.
-    if (int(collectedItems.size()) >= currentStackCapacity) return;
+    if (int(collectedItems.size()) >= currentStackCapacity) {
+        // Full: the brick falls to the level's ground, saved with it, to be picked up later.
+        collectible->EnablePhysics();
+        if (Level* level = PlayedLevel())
+            level->AddLooseBrick(collectible);
+        else
+            wy::Log::ErrorOnce("StackControl.refusedNoLevel",
+                               "StackControl: a refused brick fell with no level to keep it");
+        return;
+    }
     wy::Transform* point = StackPoint(_currentStackIndex);
     if (!point) wy::Log::Debug("<color=red>SENDING NULL REFERENCE</color>");
     collectible->transform()->SetParent(stackParent.get(), true);
@@ -246,8 +279,11 @@ void StackControl::SpendMaterial(CollectibleType kind) {
     }
     const int index = TopmostOf(kind);
     if (index >= 0) {
+        // The stack's count and the site's go down and up together.
+        wy::Prefs::Batch payment;
         SetCount(kind, Count(kind) - 1);
         area->Receive(kind);
+        payment.Commit();
         if (Collectible* item = TakeFromStack(index)) item->GoToBuildPosition(area);
     }
     // The items above the one that left drop by one place.
@@ -263,8 +299,10 @@ void StackControl::PayGold(wy::Transform* target, const std::function<void()>& r
         UpdateInventoryTexts();
         return;
     }
+    wy::Prefs::Batch payment;
     SetGoldCount(goldCount - 1);
     if (receiveGold) receiveGold();
+    payment.Commit();
     if (PoolManager* pools = Pools()) {
         wy::GameObject* gold = pools->GetGoldFromPool();
         if (goldSpawnPoint) gold->transform()->SetPosition(goldSpawnPoint->position());
@@ -278,8 +316,10 @@ void StackControl::StashOneBrick(const std::function<bool()>& hasRoom,
     if (brickCount > 0 && hasRoom && hasRoom()) {
         const int index = TopmostOf(CollectibleType::Brick);
         if (index >= 0) {
+            wy::Prefs::Batch payment;
             SetBrickCount(brickCount - 1);
             if (receiveBrick) receiveBrick();
+            payment.Commit();
             if (Collectible* item = TakeFromStack(index)) item->GoToStashPosition(stashTransform);
             SortStack(index);
         }
@@ -296,8 +336,10 @@ void StackControl::ExchangeTopItem(const std::function<void()>& receiveCollectib
         // A carried gold item is sold without touching the gold count.
         TakeFromStack(int(collectedItems.size()) - 1);
         if (item) {
+            wy::Prefs::Batch sale;
             if (item->type != CollectibleType::Gold) SetCount(item->type, Count(item->type) - 1);
             if (receiveCollectible) receiveCollectible();
+            sale.Commit();
             item->GoToExchangeTarget(exchangeTarget);
         }
     }

@@ -22,6 +22,12 @@ bool WavClips::Load(const std::filesystem::path& file, const std::string& name, 
         error = what + " is not a readable WAV: " + SDL_GetError();
         return false;
     }
+    // An empty data chunk: SDL hands back no buffer at all, so there is nothing to copy or convert.
+    if (bytes == 0 || !data) {
+        SDL_FreeWAV(data);
+        error = what + " has no samples";
+        return false;
+    }
     const int channels = std::min<int>(spec.channels, 2);
     SDL_AudioCVT cvt{};
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels),

@@ -1,17 +1,23 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
+
+#include "platform/core/BoundedFile.h"
 
 namespace wy {
 namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::ofstream file;
+    BoundedFile file;
+    uint64_t fileLimit = Log::kMaxFileBytes;
     bool echo = true;
+    // The last line written out, and how many times it has come again since.
+    std::string last;
+    bool hasLast = false;
+    long repeats = 0;
     int nextId = 1;
     std::map<int, Log::Listener> listeners;
     std::set<std::string, std::less<>> onceKeys;
@@ -22,18 +28,33 @@ LogState& State() {
     return state;
 }
 
+void Emit(LogState& s, std::string_view text) {
+    if (s.echo) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+    if (s.file.IsOpen()) s.file.WriteLine(text);
+}
+
+void FlushRepeats(LogState& s) {
+    if (s.repeats == 0) return;
+    const long n = s.repeats;
+    s.repeats = 0;
+    Emit(s, "(the line above was repeated " + std::to_string(n) + " more time" + (n == 1 ? ")" : "s)"));
+}
+
 void Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::vector<Log::Listener> listeners;
     {
         std::lock_guard lock(s.mutex);
-        if (s.echo) {
-            std::fwrite(text.data(), 1, text.size(), stderr);
-            std::fputc('\n', stderr);
-        }
-        if (s.file.is_open()) {
-            s.file << text << '\n';
-            s.file.flush();
+        if (s.hasLast && text == s.last) {
+            ++s.repeats;
+        } else {
+            FlushRepeats(s);
+            Emit(s, text);
+            s.last.assign(text);
+            s.hasLast = true;
         }
         for (auto& [id, l] : s.listeners) listeners.push_back(l);
     }
@@ -61,12 +82,24 @@ void Log::ErrorOnce(std::string_view key, std::string_view text) {
 bool Log::OpenFile(const std::filesystem::path& file) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file.is_open()) s.file.close();
+    FlushRepeats(s);
+    s.hasLast = false;
+    s.file.Close();
     if (file.empty()) return true;
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    s.file.open(file, std::ios::app);
-    return s.file.is_open();
+    return s.file.Open(file, s.fileLimit);
+}
+
+void Log::SetFileLimit(uint64_t bytes) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.fileLimit = bytes > 0 ? bytes : kMaxFileBytes;
+    s.file.SetLimit(s.fileLimit);
+}
+
+void Log::Flush() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    FlushRepeats(s);
 }
 
 void Log::SetEcho(bool toStderr) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -10,9 +11,14 @@ namespace wy {
 
 enum class LogLevel { Debug, Error };
 
-// The game's own fixed texts, unchanged, to stderr and to log.txt in the save directory.
+// The game's own fixed texts, unchanged, to stderr and to log.txt in the save directory. A line said
+// again and again in a row (every frame while a state lasts) is written once, followed by one line
+// "(the line above was repeated N more times)" when another line comes. log.txt is kept under
+// kMaxFileBytes: past it, it becomes log.txt.1 and a fresh one starts. Listeners hear every line.
 class Log {
 public:
+    static constexpr uint64_t kMaxFileBytes = 4u << 20;
+
     using Listener = std::function<void(LogLevel, std::string_view)>;
 
     static void Debug(std::string_view text);
@@ -23,6 +29,10 @@ public:
     // Appends to `file` from now on (created with its folder). An empty path stops writing to a file.
     static bool OpenFile(const std::filesystem::path& file);
     static void SetEcho(bool toStderr);
+    // The size at which the file rotates (tests use small ones); kMaxFileBytes by default.
+    static void SetFileLimit(uint64_t bytes);
+    // Writes a pending repeat count now (before the file is read, or the program ends).
+    static void Flush();
 
     static int AddListener(Listener listener);
     static void RemoveListener(int id);

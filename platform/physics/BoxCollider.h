@@ -12,7 +12,7 @@ public:
 
     ColliderShape LocalShape() const override;
 
-    WY_COMPONENT(BoxCollider, 0, isTrigger, center, size)
+    WY_COMPONENT(BoxCollider, 0, isTrigger, center, material, size)
 };
 
 }  // namespace wy

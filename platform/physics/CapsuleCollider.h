@@ -17,7 +17,7 @@ public:
 
     ColliderShape LocalShape() const override;
 
-    WY_COMPONENT(CapsuleCollider, 0, isTrigger, center, radius, height, direction)
+    WY_COMPONENT(CapsuleCollider, 0, isTrigger, center, material, radius, height, direction)
 };
 
 }  // namespace wy

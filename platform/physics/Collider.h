@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/core/Math.h"
+#include "platform/physics/PhysicsMaterial.h"
 #include "platform/scene/Component.h"
 
 namespace wy {
@@ -26,7 +27,8 @@ struct ColliderShape {
 class Collider : public Component {
 public:
     bool isTrigger = false;
-    Vec3 center{0.f};  // in the object's local space
+    Vec3 center{0.f};          // in the object's local space
+    PhysicsMaterial material;  // a body takes its first solid collider's, since Bullet keeps one per body
 
     ~Collider() override;
 

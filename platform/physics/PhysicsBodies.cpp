@@ -74,6 +74,7 @@ void PhysicsWorld::RefreshLocal(ColliderEntry& e) {
     e.local = local;
     if (b.compound && e.childIndex >= 0) {
         b.compound->updateChildTransform(e.childIndex, Offset(-b.com) * local, true);
+        backend_->sim.Touch(*b.body);
         if (b.inWorld) {
             WakeAround(*b.body);
             backend_->sim.updateSingleAabb(b.body.get());
@@ -81,6 +82,15 @@ void PhysicsWorld::RefreshLocal(ColliderEntry& e) {
     } else {
         RebuildBody(b);
     }
+}
+
+void PhysicsWorld::MovePose(ColliderEntry& e, const btTransform& pose) {
+    if (pose == e.pose) return;
+    e.pose = pose;
+    e.query.setWorldTransform(pose);
+    backend_->query.updateSingleAabb(&e.query);
+    e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
+    MarkChanged(e);
 }
 
 void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
@@ -94,6 +104,7 @@ void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
     if (e.staticObject) {
         WakeAround(*e.staticObject);
         e.staticObject->setWorldTransform(pose);
+        backend_->sim.Touch(*e.staticObject);
         backend_->sim.updateSingleAabb(e.staticObject.get());
         WakeAround(*e.staticObject);
     } else if (e.body && !e.trigger && refreshLocal) {
@@ -143,6 +154,10 @@ void PhysicsWorld::RebuildBody(BodyEntry& b) {
     }
     body.setCollisionShape(shape);
     b.compound = std::move(compound);
+    b.solids = std::move(solids);
+    PhysicsMaterial material = b.solids.empty() ? PhysicsMaterial{} : b.solids.front()->material;
+    body.setFriction(material.friction);
+    body.setRestitution(material.bounce);
     btTransform placed = frame * Offset(b.com);
     body.setWorldTransform(placed);
     body.setInterpolationWorldTransform(placed);
@@ -160,6 +175,12 @@ void PhysicsWorld::ApplyBodyMode(BodyEntry& b) {
     }
     bool wasKinematic = b.kinematic;
     b.kinematic = rb.isKinematic;
+    // Which pairs are tested, and by whom, depends on the mode.
+    if (wasKinematic != b.kinematic) {
+        dynamicBodies_ += b.kinematic ? -1 : 1;
+        for (ColliderEntry* e : b.colliders) MarkChanged(*e);
+    }
+    backend_->sim.Touch(body);
     b.mass = rb.mass;
     b.useGravity = rb.useGravity;
     int flags = body.getCollisionFlags() &
@@ -215,6 +236,16 @@ void PhysicsWorld::ApplyDamping(BodyEntry& b) {
     b.body->setDamping(damping(b.drag), damping(b.angularDrag));
 }
 
+void PhysicsWorld::ApplyMaterial(ColliderEntry& e) {
+    if (e.staticObject) {
+        e.staticObject->setFriction(e.material.friction);
+        e.staticObject->setRestitution(e.material.bounce);
+    } else if (e.body && !e.body->solids.empty() && e.body->solids.front() == &e) {
+        e.body->body->setFriction(e.material.friction);
+        e.body->body->setRestitution(e.material.bounce);
+    }
+}
+
 void PhysicsWorld::TeleportBody(BodyEntry& b) {
     btRigidBody& body = *b.body;
     btTransform placed = TransformFrame(*b.rb->transform()) * Offset(b.com);
@@ -223,6 +254,7 @@ void PhysicsWorld::TeleportBody(BodyEntry& b) {
     body.setInterpolationWorldTransform(placed);
     b.motion.pose = placed;
     b.lastWritten = placed;
+    backend_->sim.Touch(body);
     if (b.kinematic) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));

@@ -43,13 +43,15 @@ struct BodyEntry;
 
 struct ColliderEntry {
     Collider* collider = nullptr;
-    uint64_t id = 0;      // the component's creation index: the stable order of pairs
-    uint64_t serial = 0;  // this registration; a re-enabled collider is a new participant
+    Transform* transform = nullptr;  // the collider's, for good
+    uint64_t id = 0;                 // the component's creation index: the stable order of pairs
+    uint64_t serial = 0;             // this registration; a re-enabled collider is a new participant
     std::unique_ptr<btCollisionShape> shape;
     ColliderShape localShape;  // as last built
     Vec3 builtScale{1.f};
     Vec3 appliedCenter{0.f};
     bool trigger = false;
+    PhysicsMaterial material;                         // as last applied
     btCollisionObject query;                          // in the query world: events and scene queries
     std::unique_ptr<btCollisionObject> staticObject;  // a solid collider with no rigidbody
     BodyEntry* body = nullptr;
@@ -58,20 +60,28 @@ struct ColliderEntry {
     btTransform local = btTransform::getIdentity();  // relative to the body's transform
     btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};    // tight, for rejecting candidates
     Mat4 seenMatrix{0.f};
+    uint32_t seenVersion = 0;             // of the transform, when seenMatrix was read
     std::vector<const Transform*> chain;  // parents up to the body's object (or the root when static)
     bool orphan = false;                  // its body went without hooks: resolve again at the next sync
     uint64_t changedStep = 0;
-    size_t index = 0;  // in PhysicsWorld::colliders_
+    size_t index = 0;               // the registry's slot
+    size_t exactSlot = size_t(-1);  // in PhysicsWorld::exactOwned_, when there
     int pairCount = 0;
+    // The hooks nobody on the collider's object or its body's object handles, as of these lists.
+    uint8_t unheard = 0;
+    uint32_t heardVersion = ~0u, heardBodyVersion = ~0u;
+    const GameObject* heardBodyObject = nullptr;
 };
 
 struct BodyEntry {
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;
     uint64_t id = 0;
     PoseState motion;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderEntry*> colliders;  // attached, by id
+    std::vector<ColliderEntry*> solids;     // the solid ones, in the order of the body's child shapes
     Vec3 com{0.f};                          // Bullet's origin in the body's frame (centre of mass)
     bool kinematic = true;
     float mass = 1.f, drag = 0.f, angularDrag = 0.f;
@@ -80,6 +90,7 @@ struct BodyEntry {
     bool leaving = false;
     bool needsRebuild = false;  // lost a collider without hooks; rebuilt at the next sync
     Mat4 seenMatrix{0.f};
+    uint32_t seenVersion = 0;
     std::optional<Vec3> movePosition;
     std::optional<Quat> moveRotation;
     bool moved = false;  // MovePosition/Rotation applied this step: write the transform after it

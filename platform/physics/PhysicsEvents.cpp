@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/scene/GameObject.h"
 
@@ -11,11 +12,95 @@ namespace {
 
 bool Eligible(const ColliderEntry& a, const ColliderEntry& b) {
     if (!a.body && !b.body) return false;
-    return a.body != b.body;
+    if (a.body == b.body) return false;
+    // Two solid kinematic bodies only ever go where they are sent: nothing to report between them.
+    if (a.trigger || b.trigger) return true;
+    return !(a.body && b.body && a.body->kinematic && b.body->kinematic);
 }
 
 bool Gone(const ColliderEntry& e) {
     return e.collider->markedForDestroy();
+}
+
+// A moved solid box on a dynamic body: Bullet answers for all its pairs with boxes, so it looks for no
+// candidates itself; the triggers and other shapes around it look for it.
+bool SearchesNothing(const ColliderEntry& e) {
+    return !e.trigger && IsBox(e) && IsDynamic(e);
+}
+
+Component::PhysicsHook HookOf(PairEvent::Kind kind, bool trigger) {
+    switch (kind) {
+        case PairEvent::Kind::Enter:
+            return trigger ? Component::kTriggerEnterHook : Component::kCollisionEnterHook;
+        case PairEvent::Kind::Stay:
+            return trigger ? Component::kTriggerStayHook : Component::kCollisionStayHook;
+        case PairEvent::Kind::Exit:
+            break;
+    }
+    return trigger ? Component::kTriggerExitHook : Component::kCollisionExitHook;
+}
+
+uint8_t Unheard(const GameObject* o) {
+    uint8_t quiet = 0xff;
+    if (o)
+        for (const auto& c : o->components()) quiet &= c->quietPhysicsHooks();
+    return quiet;
+}
+
+// Whether the event could reach a handler on this side: no event is built for a pair nobody hears.
+// Hooks only ever turn quiet, so a cached "nobody" holds until a component comes or goes.
+bool MayHear(ColliderEntry& e, Component::PhysicsHook hook) {
+    const GameObject* o = e.collider->gameObject();
+    const GameObject* bodyObject = e.body ? e.body->rb->gameObject() : nullptr;
+    if (bodyObject == o) bodyObject = nullptr;
+    uint32_t bodyVersion = bodyObject ? bodyObject->componentsVersion() : 0;
+    if (e.heardVersion == o->componentsVersion() && e.heardBodyObject == bodyObject &&
+        e.heardBodyVersion == bodyVersion && (e.unheard & hook))
+        return false;
+    e.unheard = Unheard(o) & Unheard(bodyObject);
+    e.heardVersion = o->componentsVersion();
+    e.heardBodyObject = bodyObject;
+    e.heardBodyVersion = bodyVersion;
+    return !(e.unheard & hook);
+}
+
+void SetRelativeVelocity(ActivePair& p) {
+    if (p.contactCount == 0) return;
+    Vec3 at = p.contacts[0].point;
+    auto velocityAt = [&at](const ColliderEntry& e) {
+        if (!e.body) return Vec3(0.f);
+        const BodyEntry& b = *e.body;
+        Vec3 arm = at - ToVec(b.body->getCenterOfMassPosition());
+        // A kinematic body's velocity is the one Bullet gave it for this step's move.
+        if (b.kinematic)
+            return ToVec(b.body->getLinearVelocity()) + glm::cross(ToVec(b.body->getAngularVelocity()), arm);
+        return ToVec(b.impactVelocity) + glm::cross(ToVec(b.impactAngular), arm);
+    };
+    p.relativeVelocity = velocityAt(*p.a) - velocityAt(*p.b);
+}
+
+// The overlapping solid pairs Bullet's end-of-step pass found, their points in the order it gave them.
+// One collider pair's points arrive together, since Bullet runs each child pair once.
+void TakeSimPairs(const std::vector<SimContact>& contacts, std::vector<ActivePair>& out) {
+    ActivePair* open = nullptr;
+    for (const SimContact& c : contacts) {
+        ColliderEntry* a = c.first->id < c.second->id ? c.first : c.second;
+        ColliderEntry* b = a == c.first ? c.second : c.first;
+        if (!open || open->a != a || open->b != b) {
+            if (open) SetRelativeVelocity(*open);
+            open = nullptr;
+            if (!Eligible(*a, *b) || Gone(*a) || Gone(*b)) continue;
+            WY_ASSERT(SimCovers(*a, *b), "Bullet reported a pair the exact test owns");
+            open = &out.emplace_back();
+            open->a = a;
+            open->b = b;
+        }
+        if (open->contactCount == open->contacts.size()) continue;
+        ContactPoint point = c.point;
+        if (c.first != a) point.normal = -point.normal;
+        open->contacts[open->contactCount++] = point;
+    }
+    if (open) SetRelativeVelocity(*open);
 }
 
 }  // namespace
@@ -30,36 +115,46 @@ void PhysicsWorld::UpdatePairs() {
     std::sort(changed_.begin(), changed_.end(),
               [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
     be.found.clear();
+    auto test = [&](ColliderEntry* c, ColliderEntry* d) {
+        if (!Eligible(*c, *d) || Gone(*d) || SimCovers(*c, *d)) return;
+        if (!TightOverlap(c->aabbMin, c->aabbMax, d->aabbMin, d->aabbMax)) return;
+        ActivePair p;
+        p.a = c->id < d->id ? c : d;
+        p.b = c->id < d->id ? d : c;
+        p.trigger = c->trigger || d->trigger;
+        PairProbe probe(&p.a->query, p.trigger ? nullptr : &p.contacts);
+        be.query.contactPairTest(&p.a->query, &p.b->query, probe);
+        ++stats_.pairTests;
+        if (!probe.overlap) return;
+        p.contactCount = uint8_t(probe.count);
+        if (!p.trigger) SetRelativeVelocity(p);
+        be.found.push_back(p);
+    };
+    bool anyLeftOut = false;
     for (ColliderEntry* c : changed_) {
         if (Gone(*c)) continue;
+        if (SearchesNothing(*c)) {
+            anyLeftOut = true;
+            continue;
+        }
         be.Candidates(c->aabbMin, c->aabbMax);
         for (ColliderEntry* d : be.candidates) {
             if (d == c) continue;
-            if (d->changedStep == stepIndex_ && d->id < c->id) continue;  // d's own pass tested this pair
-            if (!Eligible(*c, *d) || Gone(*d)) continue;
-            if (!TightOverlap(c->aabbMin, c->aabbMax, d->aabbMin, d->aabbMax)) continue;
-            ActivePair p;
-            p.a = c->id < d->id ? c : d;
-            p.b = c->id < d->id ? d : c;
-            p.trigger = c->trigger || d->trigger;
-            PairProbe probe(&p.a->query, p.trigger ? nullptr : &p.contacts);
-            be.query.contactPairTest(&p.a->query, &p.b->query, probe);
-            ++stats_.pairTests;
-            if (!probe.overlap) continue;
-            p.contactCount = uint8_t(probe.count);
-            if (!p.trigger && p.contactCount > 0) {
-                Vec3 at = p.contacts[0].point;
-                auto velocityAt = [&at](const ColliderEntry& e) {
-                    if (!e.body) return Vec3(0.f);
-                    const BodyEntry& b = *e.body;
-                    Vec3 arm = at - ToVec(b.body->getCenterOfMassPosition());
-                    return ToVec(b.impactVelocity) + glm::cross(ToVec(b.impactAngular), arm);
-                };
-                p.relativeVelocity = velocityAt(*p.a) - velocityAt(*p.b);
-            }
-            be.found.push_back(p);
+            // d's own search tested this pair
+            if (d->changedStep == stepIndex_ && !SearchesNothing(*d) && d->id < c->id) continue;
+            test(c, d);
         }
     }
+    // Moved dynamic boxes meet the colliders only the exact test answers for from those colliders' side.
+    if (anyLeftOut) {
+        for (ColliderEntry* d : exactOwned_) {
+            if (d->changedStep == stepIndex_ || Gone(*d)) continue;
+            be.Candidates(d->aabbMin, d->aabbMax);
+            for (ColliderEntry* c : be.candidates)
+                if (c->changedStep == stepIndex_ && SearchesNothing(*c) && !Gone(*c)) test(c, d);
+        }
+    }
+    TakeSimPairs(be.simDispatcher.contacts, be.found);
     auto before = [](const ActivePair& x, const ActivePair& y) {
         return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
     };
@@ -73,10 +168,14 @@ void PhysicsWorld::UpdatePairs() {
     be.sortedFound.clear();
     for (const Backend::Key& k : be.keys) be.sortedFound.push_back(be.found[k.index]);
     be.found.swap(be.sortedFound);
+    for (size_t k = 1; k < be.found.size(); ++k)
+        WY_ASSERT(before(be.found[k - 1], be.found[k]), "a pair was found twice in one step");
 
     events_.clear();
     eventContacts_.clear();
     auto emit = [this](PairEvent::Kind kind, const ActivePair& p) {
+        Component::PhysicsHook hook = HookOf(kind, p.trigger);
+        if (!MayHear(*p.a, hook) && !MayHear(*p.b, hook)) return;
         PairEvent& ev = events_.emplace_back();
         ev.kind = kind;
         ev.trigger = p.trigger;
@@ -135,6 +234,34 @@ void PhysicsWorld::UpdatePairs() {
     pairs_.swap(be.merged);
     changed_.clear();
     ++stepIndex_;
+    CheckPairs();
+}
+
+void PhysicsWorld::CheckPairs() const {
+#ifndef NDEBUG
+    for (size_t k = 0; k < pairs_.size(); ++k) {
+        const ActivePair& p = pairs_[k];
+        WY_ASSERT(p.a->id < p.b->id, "a pair's first collider has the lower id");
+        WY_ASSERT(k == 0 || pairs_[k - 1].lo() < p.lo() ||
+                      (pairs_[k - 1].lo() == p.lo() && pairs_[k - 1].hi() < p.hi()),
+                  "pairs stay sorted and distinct");
+        WY_ASSERT(p.a->collider->entry_ == p.a && p.b->collider->entry_ == p.b,
+                  "a pair outlived its collider");
+        WY_ASSERT(p.trigger == (p.a->trigger || p.b->trigger), "a pair's kind follows its colliders");
+    }
+    std::vector<int> counted(colliders_.size(), 0);
+    for (const ActivePair& p : pairs_) {
+        ++counted[p.a->index];
+        ++counted[p.b->index];
+    }
+    for (size_t k = 0; k < colliders_.size(); ++k) {
+        const ColliderEntry& e = colliders_[k];
+        WY_ASSERT(e.pairCount == counted[k], "a collider's pair count matches its pairs");
+        bool listed = e.exactSlot < exactOwned_.size() && exactOwned_[e.exactSlot] == &e;
+        WY_ASSERT(listed == (e.trigger || !IsBox(e)),
+                  "triggers and other shapes are listed for the exact test");
+    }
+#endif
 }
 
 void PhysicsWorld::Deliver() {

@@ -10,8 +10,6 @@
 
 namespace wy::physics {
 
-// Resting contacts settle this deep, so a body lying on another reads as overlapping every step.
-inline constexpr float kLinearSlop = 0.005f;
 // Bullet rounds box edges by the margin in its distance tests; a small one keeps overlaps near exact.
 inline constexpr float kBoxMargin = 0.001f;
 inline constexpr float kMinExtent = 1e-4f;
@@ -115,16 +113,164 @@ inline std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, const
     return MakeBox(Vec3(0.5f));
 }
 
+// A point of a solid pair as Bullet's narrow phase found it after the step; the normal points from
+// `second` towards `first`.
+struct SimContact {
+    ColliderEntry* first = nullptr;
+    ColliderEntry* second = nullptr;
+    ContactPoint point;
+};
+
+inline bool IsBox(const ColliderEntry& e) {
+    return e.localShape.kind == ColliderShape::Kind::Box;
+}
+
+inline bool IsDynamic(const ColliderEntry& e) {
+    return e.body && !e.body->kinematic && e.body->inWorld;
+}
+
+// Solid box pairs with a dynamic body: Bullet's own narrow phase after the step answers for them with the
+// same box-box detector the exact test uses, so the event pass takes its points instead of testing again.
+inline bool SimCovers(const ColliderEntry& a, const ColliderEntry& b) {
+    return !a.trigger && !b.trigger && IsBox(a) && IsBox(b) && (IsDynamic(a) || IsDynamic(b));
+}
+
+// The collider a point of Bullet's belongs to: a body's solid child, or a static collider itself.
+inline ColliderEntry* ColliderOf(const btCollisionObject* object, int childIndex) {
+    if (const btRigidBody* body = btRigidBody::upcast(object)) {
+        auto* b = static_cast<BodyEntry*>(body->getUserPointer());
+        size_t i = childIndex < 0 ? 0 : size_t(childIndex);
+        return i < b->solids.size() ? b->solids[i] : nullptr;
+    }
+    return static_cast<ColliderEntry*>(object->getUserPointer());
+}
+
+// Runs Bullet's narrow phase once a step, after the step. The pass Bullet makes at the start of the next
+// step then skips every pair whose two objects were not touched in between, since its answer is the same.
+struct SimDispatcher final : btCollisionDispatcher {
+    int pass = 0;  // the last end-of-step pass; a touched object carries pass + 1
+    bool recording = false;
+    std::vector<SimContact> contacts;
+
+    explicit SimDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&Near);
+    }
+
+    void Touch(btCollisionObject& o) const { o.setUserIndex2(pass + 1); }
+
+    struct Recorder final : btManifoldResult {
+        SimDispatcher& owner;
+        // The colliders of the last point's two sides: a pair's points mostly share them.
+        struct Side {
+            const btCollisionObject* object = nullptr;
+            int index = -2;
+            ColliderEntry* entry = nullptr;
+        };
+        Side sides[2];
+        Recorder(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1, SimDispatcher& d)
+            : btManifoldResult(w0, w1), owner(d) {}
+        ColliderEntry* Box(Side& side, const btCollisionObject* object, int index) {
+            if (side.object != object || side.index != index) {
+                side.object = object;
+                side.index = index;
+                side.entry = ColliderOf(object, index);
+                if (side.entry && !IsBox(*side.entry)) side.entry = nullptr;
+            }
+            return side.entry;
+        }
+        void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
+            if (depth < -kTouching) {
+                bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+                const btCollisionObjectWrapper* w0 = swapped ? m_body1Wrap : m_body0Wrap;
+                const btCollisionObjectWrapper* w1 = swapped ? m_body0Wrap : m_body1Wrap;
+                ColliderEntry* first = Box(sides[0], w0->getCollisionObject(), swapped ? m_index1 : m_index0);
+                ColliderEntry* second =
+                    Box(sides[1], w1->getCollisionObject(), swapped ? m_index0 : m_index1);
+                if (first && second) {
+                    btVector3 pointOnA = pointOnB + normalOnB * depth;
+                    owner.contacts.push_back(
+                        {first,
+                         second,
+                         {ToVec((pointOnA + pointOnB) * 0.5f), ToVec(normalOnB), float(depth)}});
+                }
+            }
+            btManifoldResult::addContactPoint(normalOnB, pointOnB, depth);
+        }
+    };
+
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                     const btDispatcherInfo& info) {
+        auto& self = static_cast<SimDispatcher&>(dispatcher);
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!dispatcher.needsCollision(o0, o1)) return;
+        if (!self.recording && pair.m_algorithm && pair.m_internalTmpValue == self.pass &&
+            o0->getUserIndex2() <= self.pass && o1->getUserIndex2() <= self.pass)
+            return;  // the end-of-step pass ran this pair on these very poses
+        btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+        if (!pair.m_algorithm)
+            pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.m_algorithm) return;
+        if (self.recording) {
+            Recorder result(&w0, &w1, self);
+            pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+            pair.m_internalTmpValue = self.pass;
+        } else {
+            btManifoldResult result(&w0, &w1);
+            pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+        }
+    }
+};
+
+// Bullet's world with its start-of-step narrow phase left out when nothing was touched since the
+// end-of-step pass, which then stands for it.
+struct SimWorld final : btDiscreteDynamicsWorld {
+    SimDispatcher& simDispatcher;
+    bool touched = true;
+    SimWorld(SimDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), simDispatcher(*d) {}
+
+    int startPasses = 0;  // how often Bullet's own pass had to run again
+    void performDiscreteCollisionDetection() override {
+        if (!touched) return;
+        ++startPasses;
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    }
+
+    // The narrow phase on the poses the step left, recording the points of solid pairs.
+    void EndOfStepPass() {
+        ++simDispatcher.pass;
+        simDispatcher.contacts.clear();
+        simDispatcher.recording = true;
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        simDispatcher.recording = false;
+        touched = false;
+    }
+
+    void SkipEndOfStepPass() {
+        ++simDispatcher.pass;  // so no pair counts as done
+        simDispatcher.contacts.clear();
+        touched = true;
+    }
+
+    void Touch(btCollisionObject& o) {
+        simDispatcher.Touch(o);
+        touched = true;
+    }
+};
+
 // One dynamics world for simulation, and one collision world holding every collider once (triggers too)
 // for exact pair tests, rays and overlaps.
 struct Backend {
     btDefaultCollisionConfiguration simConfig, queryConfig;
-    btCollisionDispatcher simDispatcher{&simConfig}, queryDispatcher{&queryConfig};
+    SimDispatcher simDispatcher{&simConfig};
+    btCollisionDispatcher queryDispatcher{&queryConfig};
     btDbvtBroadphase simBroadphase, queryBroadphase;
     btSequentialImpulseConstraintSolver solver;
     SimFilter simFilter;
     NoPairs noPairs;
-    btDiscreteDynamicsWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
+    SimWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
     btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
     btEmptyShape empty;
     std::vector<ColliderEntry*> candidates;
@@ -145,7 +291,6 @@ struct Backend {
             BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
             queryConfig.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
         sim.setForceUpdateAllAabbs(false);
-        sim.getSolverInfo().m_linearSlop = kLinearSlop;
     }
 
     void AddStatic(ColliderEntry& e) {
@@ -155,6 +300,9 @@ struct Backend {
         o.setWorldTransform(e.pose);
         o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         o.setUserPointer(&e);
+        o.setFriction(e.material.friction);
+        o.setRestitution(e.material.bounce);
+        sim.Touch(o);
         sim.addCollisionObject(&o, btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         o.setActivationState(ISLAND_SLEEPING);  // only moved by the sync; keeps Bullet from touching it

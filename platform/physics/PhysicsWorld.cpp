@@ -13,8 +13,6 @@ namespace wy {
 namespace physics {
 namespace {
 
-constexpr float kSleepThreshold = 0.1f;
-
 struct Waker final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -40,7 +38,16 @@ using namespace physics;
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), backend_(std::make_unique<Backend>()) {
     backend_->sim.setGravity(ToBt(gravity_));
+    SetSettings(settings_);
     scene_.SetPhysics(this);
+}
+
+void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
+    settings_ = settings;
+    btContactSolverInfo& info = backend_->sim.getSolverInfo();
+    info.m_numIterations = settings.solverIterations;
+    info.m_linearSlop = settings.contactSlop;
+    for (auto& b : bodies_) b->body->setSleepingThresholds(settings.sleepLinear, settings.sleepAngular);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -84,6 +91,7 @@ void PhysicsWorld::Register(Collider& c) {
     auto owned = std::make_unique<ColliderEntry>();
     ColliderEntry& e = *owned;
     e.collider = &c;
+    e.transform = c.transform();
     e.id = c.creationIndex();
     e.serial = nextSerial_++;
     c.entry_ = &e;
@@ -91,8 +99,10 @@ void PhysicsWorld::Register(Collider& c) {
     Transform* t = c.transform();
     e.localShape = c.LocalShape();
     e.trigger = c.isTrigger;
+    e.material = c.material;
     e.appliedCenter = c.center;
     e.seenMatrix = t->localToWorldMatrix();
+    e.seenVersion = t->version();
     e.builtScale = t->lossyScale();
     e.shape = MakeShape(e.localShape, e.builtScale);
     e.pose = ColliderPose(c);
@@ -101,12 +111,28 @@ void PhysicsWorld::Register(Collider& c) {
     e.query.setWorldTransform(e.pose);
     e.query.setUserPointer(&e);
     backend_->query.addCollisionObject(&e.query);
-    e.index = colliders_.size();
-    colliders_.push_back(std::move(owned));
+    colliders_.Add(std::move(owned));
     e.body = ResolveBody(e);
     Attach(e);
     MarkChanged(e);
+    UpdateExactOwned(e);
     fresh_.push_back(&e);
+}
+
+void PhysicsWorld::UpdateExactOwned(ColliderEntry& e, bool leaving) {
+    bool owned = !leaving && (e.trigger || !IsBox(e));
+    bool listed = e.exactSlot != size_t(-1);
+    if (owned == listed) return;
+    if (owned) {
+        e.exactSlot = exactOwned_.size();
+        exactOwned_.push_back(&e);
+        return;
+    }
+    ColliderEntry* last = exactOwned_.back();
+    exactOwned_[e.exactSlot] = last;
+    last->exactSlot = e.exactSlot;
+    exactOwned_.pop_back();
+    e.exactSlot = size_t(-1);
 }
 
 void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
@@ -123,6 +149,7 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
             b.inWorld = false;
             b.body->setCollisionShape(&backend_->empty);
             b.compound.reset();
+            b.solids.clear();
             b.needsRebuild = true;
         }
         e->body = nullptr;
@@ -138,13 +165,9 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
         });
     }
     if (e->changedStep == stepIndex_) std::erase(changed_, e);
+    UpdateExactOwned(*e, true);
     std::erase(fresh_, e);
-    size_t index = e->index;
-    if (index + 1 != colliders_.size()) {
-        std::swap(colliders_[index], colliders_.back());
-        colliders_[index]->index = index;
-    }
-    colliders_.pop_back();
+    colliders_.Remove(*e);
 }
 
 void PhysicsWorld::Register(Rigidbody& rb) {
@@ -152,21 +175,24 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     auto owned = std::make_unique<BodyEntry>();
     BodyEntry& b = *owned;
     b.rb = &rb;
+    b.transform = rb.transform();
     b.id = rb.creationIndex();
     rb.entry_ = &b;
     rb.world_ = this;
     Transform* t = rb.transform();
     b.seenMatrix = t->localToWorldMatrix();
+    b.seenVersion = t->version();
     b.motion.pose = TransformFrame(*t);
     btRigidBody::btRigidBodyConstructionInfo info(0, &b.motion, &backend_->empty);
     b.body = std::make_unique<btRigidBody>(info);
-    b.body->setSleepingThresholds(kSleepThreshold, kSleepThreshold);
+    b.body->setSleepingThresholds(settings_.sleepLinear, settings_.sleepAngular);
+    b.body->setUserPointer(&b);
     b.kinematic = rb.isKinematic;
     b.mass = rb.mass;
     b.useGravity = rb.useGravity;
     b.lastWritten = b.motion.pose;
-    b.index = bodies_.size();
-    bodies_.push_back(std::move(owned));
+    bodies_.Add(std::move(owned));
+    if (!b.kinematic) ++dynamicBodies_;
     RebuildBody(b);
     if (!b.kinematic) {
         b.body->setLinearVelocity(ToBt(rb.velocity_));
@@ -188,6 +214,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
     }
     rb.entry_ = nullptr;
     b->leaving = true;
+    if (!b->kinematic) --dynamicBodies_;
     std::vector<ColliderEntry*> attached = b->colliders;
     for (ColliderEntry* e : attached) {
         if (hooksRan) {
@@ -206,12 +233,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
         backend_->sim.removeRigidBody(b->body.get());
     }
     std::erase(freshBodies_, b);
-    size_t index = b->index;
-    if (index + 1 != bodies_.size()) {
-        std::swap(bodies_[index], bodies_.back());
-        bodies_[index]->index = index;
-    }
-    bodies_.pop_back();
+    bodies_.Remove(*b);
 }
 
 // ---- attachment -----------------------------------------------------------------------------------
@@ -275,6 +297,7 @@ void PhysicsWorld::Detach(ColliderEntry& e) {
 }
 
 void PhysicsWorld::WakeAround(const btCollisionObject& object) {
+    if (dynamicBodies_ == 0) return;  // a level moving into place has nothing to wake
     btVector3 min, max;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
     btVector3 pad(0.05f, 0.05f, 0.05f);
@@ -293,11 +316,14 @@ void PhysicsWorld::SyncBody(BodyEntry& b) {
     if (rb.isKinematic != b.kinematic || !Same(rb.mass, b.mass) || rb.useGravity != b.useGravity)
         ApplyBodyMode(b);
     if (!Same(rb.drag, b.drag) || !Same(rb.angularDrag, b.angularDrag)) ApplyDamping(b);
-    Transform& t = *rb.transform();
-    const Mat4& m = t.localToWorldMatrix();
-    if (m != b.seenMatrix) {
-        b.seenMatrix = m;
-        TeleportBody(b);
+    Transform& t = *b.transform;
+    if (t.version() != b.seenVersion) {
+        const Mat4& m = t.localToWorldMatrix();
+        b.seenVersion = t.version();
+        if (m != b.seenMatrix) {
+            b.seenMatrix = m;
+            TeleportBody(b);
+        }
     }
     if (b.movePosition || b.moveRotation) {
         btTransform current = b.body->getWorldTransform() * Offset(-b.com);
@@ -313,19 +339,26 @@ void PhysicsWorld::SyncBody(BodyEntry& b) {
             b.body->setInterpolationWorldTransform(target);
         }
         b.body->activate(true);
+        backend_->sim.Touch(*b.body);
         b.moved = true;
     }
 }
 
 void PhysicsWorld::SyncCollider(ColliderEntry& e) {
     Collider& c = *e.collider;
-    if (!ChainIntact(e)) Reattach(e);
-    Transform& t = *c.transform();
-    const Mat4& m = t.localToWorldMatrix();
-    bool moved = m != e.seenMatrix || c.center != e.appliedCenter;
+    Transform& t = *e.transform;
+    bool moved = c.center != e.appliedCenter;
+    if (e.orphan || t.version() != e.seenVersion) {
+        if (!ChainIntact(e)) Reattach(e);
+        const Mat4& m = t.localToWorldMatrix();
+        e.seenVersion = t.version();
+        if (m != e.seenMatrix) {
+            e.seenMatrix = m;
+            moved = true;
+        }
+    }
     ColliderShape shape = c.LocalShape();
     if (moved) {
-        e.seenMatrix = m;
         e.appliedCenter = c.center;
         UpdatePose(e, true);
     }
@@ -334,6 +367,7 @@ void PhysicsWorld::SyncCollider(ColliderEntry& e) {
         if (shape != e.localShape || scale != e.builtScale) {
             e.localShape = shape;
             RebuildShape(e, scale);
+            UpdateExactOwned(e);
         }
     }
     if (c.isTrigger != e.trigger) {
@@ -341,6 +375,11 @@ void PhysicsWorld::SyncCollider(ColliderEntry& e) {
         e.trigger = c.isTrigger;
         Attach(e);
         MarkChanged(e);
+        UpdateExactOwned(e);
+    }
+    if (c.material != e.material) {
+        e.material = c.material;
+        ApplyMaterial(e);
     }
 }
 
@@ -382,7 +421,14 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
         b->impactAngular = b->body->getAngularVelocity();
     }
     auto t1 = Clock::now();
+    int startPasses = backend_->sim.startPasses;
     backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+    stats_.bulletStartPass = backend_->sim.startPasses != startPasses;
+    // With no dynamic body there is no pair for that pass to answer; Bullet's own pass runs next step.
+    if (dynamicBodies_ > 0)
+        backend_->sim.EndOfStepPass();
+    else
+        backend_->sim.SkipEndOfStepPass();
     auto t2 = Clock::now();
     WriteBack();
     auto t3 = Clock::now();
@@ -403,8 +449,6 @@ void PhysicsWorld::WriteBack() {
         BodyEntry& b = *owned;
         btRigidBody& body = *b.body;
         if (b.kinematic) {
-            b.impactVelocity = body.getLinearVelocity();
-            b.impactAngular = body.getAngularVelocity();
             if (!b.moved) continue;
         } else {
             if (body.isActive()) ++stats_.awakeBodies;
@@ -413,12 +457,19 @@ void PhysicsWorld::WriteBack() {
         b.moved = false;
         b.lastWritten = body.getWorldTransform();
         btTransform pose = b.lastWritten * Offset(-b.com);
-        Transform& t = *b.rb->transform();
+        Transform& t = *b.transform;
         t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
         b.seenMatrix = t.localToWorldMatrix();
+        b.seenVersion = t.version();
         for (ColliderEntry* e : b.colliders) {
-            e->seenMatrix = e->collider->transform()->localToWorldMatrix();
-            UpdatePose(*e, false);
+            const Transform& ct = *e->transform;
+            e->seenMatrix = ct.localToWorldMatrix();
+            e->seenVersion = ct.version();
+            // A solid one straight from Bullet's pose: it sits where it sat on the body.
+            if (e->trigger)
+                UpdatePose(*e, false);
+            else
+                MovePose(*e, pose * e->local);
         }
     }
 }

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/SwapRegistry.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsQuery.h"
 #include "platform/scene/Scene.h"
 
 class btCollisionObject;
+class btTransform;
 
 namespace wy {
 
@@ -23,6 +25,15 @@ struct ActivePair;
 struct PairEvent;
 }  // namespace physics
 
+// The world's solver and sleeping figures; the defaults are what the game's content plays with.
+struct PhysicsSettings {
+    int solverIterations = 10;
+    float sleepLinear = 0.1f;    // metres per second a body must stay under to fall asleep
+    float sleepAngular = 0.1f;   // radians per second, likewise
+    float contactSlop = 0.005f;  // how deep resting contacts settle before the solver pushes back
+    bool operator==(const PhysicsSettings&) const = default;
+};
+
 // The scene's physics: reached with scene.Service<PhysicsWorld>(), made by the first collider or body.
 // Each step it reads the transforms, simulates, writes dynamic bodies back and then delivers trigger and
 // collision events for every pair that overlaps (shapes interpenetrating; flush faces only touch).
@@ -32,6 +43,9 @@ public:
     ~PhysicsWorld() override;
 
     void Step(float fixedDeltaTime) override;
+
+    const PhysicsSettings& settings() const { return settings_; }
+    void SetSettings(const PhysicsSettings& settings);
 
     Vec3 gravity() const { return gravity_; }
     void SetGravity(const Vec3& gravity);
@@ -53,6 +67,7 @@ public:
         int pairTests = 0;    // narrow-phase tests run
         int activePairs = 0;  // pairs overlapping after the step
         int awakeBodies = 0;
+        bool bulletStartPass = false;  // Bullet's own pass ran at the start of the step too
     };
     const StepStats& lastStep() const { return stats_; }
     size_t colliderCount() const { return colliders_.size(); }
@@ -78,26 +93,33 @@ private:
     void Detach(physics::ColliderEntry& entry);
     void RebuildShape(physics::ColliderEntry& entry, const Vec3& lossyScale);
     void UpdatePose(physics::ColliderEntry& entry, bool refreshLocal);
+    void MovePose(physics::ColliderEntry& entry, const btTransform& pose);  // a body's collider, carried
     void RefreshLocal(physics::ColliderEntry& entry);
     void RebuildBody(physics::BodyEntry& body);
     void ApplyBodyMode(physics::BodyEntry& body);
     void ApplyDamping(physics::BodyEntry& body);
+    void ApplyMaterial(physics::ColliderEntry& entry);
     void TeleportBody(physics::BodyEntry& body);
     void WakeAround(const btCollisionObject& object);
     void MarkChanged(physics::ColliderEntry& entry);
+    void UpdateExactOwned(physics::ColliderEntry& entry, bool leaving = false);
 
     // After the step.
     void WriteBack();
     void UpdatePairs();
     void Deliver();
+    void CheckPairs() const;  // the pair bookkeeping's invariants, in debug builds
 
     Scene& scene_;
     std::unique_ptr<physics::Backend> backend_;
     Vec3 gravity_{0.f, -9.81f, 0.f};
-    std::vector<std::unique_ptr<physics::ColliderEntry>> colliders_;  // registration order
-    std::vector<std::unique_ptr<physics::BodyEntry>> bodies_;
+    PhysicsSettings settings_;
+    SwapRegistry<physics::ColliderEntry> colliders_;
+    SwapRegistry<physics::BodyEntry> bodies_;
     std::vector<physics::ColliderEntry*> changed_;  // since the last event pass
-    std::vector<physics::ColliderEntry*> fresh_;    // registered since the last sync
+    std::vector<physics::ColliderEntry*>
+        exactOwned_;                              // triggers and non-box shapes: never Bullet's to answer
+    std::vector<physics::ColliderEntry*> fresh_;  // registered since the last sync
     std::vector<physics::BodyEntry*> freshBodies_;
     std::vector<physics::ActivePair> pairs_;  // overlapping, sorted by stable ids
     std::vector<physics::PairEvent> events_;
@@ -105,7 +127,8 @@ private:
     uint64_t stepIndex_ = 1;  // the step the next event pass belongs to
     uint64_t nextSerial_ = 1;
     uint64_t departures_ =
-        0;  // colliders and bodies that left the world; events recheck their pair after one
+        0;                   // colliders and bodies that left the world; events recheck their pair after one
+    int dynamicBodies_ = 0;  // bodies in the world that are not kinematic
     bool delivering_ = false;
     StepStats stats_;
 };

@@ -12,7 +12,7 @@ public:
 
     ColliderShape LocalShape() const override;
 
-    WY_COMPONENT(SphereCollider, 0, isTrigger, center, radius)
+    WY_COMPONENT(SphereCollider, 0, isTrigger, center, material, radius)
 };
 
 }  // namespace wy

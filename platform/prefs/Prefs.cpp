@@ -81,6 +81,23 @@ bool Prefs::DeleteKey(const std::string& key) {
     return Current().DeleteKey(key);
 }
 
+Prefs::Batch::Batch() : store_(&Current()) {
+    store_->Begin();
+}
+
+Prefs::Batch::~Batch() {
+    // Left without a commit (an early return, an exception): the changes are dropped together.
+    if (!done_ && Current().InBatch() && store_ == &Current()) store_->Rollback();
+}
+
+bool Prefs::Batch::Commit() {
+    if (done_) return true;
+    done_ = true;
+    // The store was closed or replaced while the batch was open: nothing of it can land.
+    if (store_ != &Current() || !store_->InBatch()) return false;
+    return store_->Commit();
+}
+
 ScopedTempPrefs::ScopedTempPrefs(PrefsStoreOptions options) : options_(options) {
     std::string error;
     dir_ = CreateTempDirectory("wreckyard-prefs-", &error);

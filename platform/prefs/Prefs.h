@@ -30,6 +30,23 @@ public:
     // False only when the store refused; deleting a missing key succeeds.
     static bool DeleteKey(const std::string& key);
 
+    // Several changes that stand or fall together: every write while it is open lands in one
+    // transaction at Commit, or (refused, or never committed) none does and memory keeps the old values.
+    // Batches nest; only the outermost commits.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // True when every write landed; false (logged) when the store refused any of them.
+        bool Commit();
+
+    private:
+        PrefsStore* store_;
+        bool done_ = false;
+    };
+
 private:
     static PrefsStore& Current();
 };

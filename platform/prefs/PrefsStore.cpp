@@ -25,6 +25,10 @@ constexpr const char* kUpsert =
     "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
+// Immediate: the write lock is taken at the start, so a batch never fails halfway for want of it.
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
 
 // Codes that say the file itself is bad, as opposed to the disk, the lock or memory.
 bool IsDamage(int rc) {
@@ -213,6 +217,8 @@ bool PrefsStore::OpenFile(const std::filesystem::path& file, std::string* proble
     rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v3(db_, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &delete_, nullptr);
+    for (auto [sql, stmt] : {std::pair{kBegin, &begin_}, {kCommit, &commit_}, {kRollback, &rollback_}})
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc, "the preferences table has an unexpected layout: " + Message(db_, rc));
 
@@ -331,9 +337,10 @@ void PrefsStore::NoteWrite() {
 }
 
 void PrefsStore::CloseConnections() {
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(delete_);
-    upsert_ = delete_ = nullptr;
+    for (sqlite3_stmt** stmt : {&upsert_, &delete_, &begin_, &commit_, &rollback_}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
     if (checkpointDb_) sqlite3_close(checkpointDb_);
     checkpointDb_ = nullptr;
     if (db_) sqlite3_close(db_);
@@ -351,15 +358,48 @@ void PrefsStore::Abandon() {
 }
 
 void PrefsStore::Close() {
+    Rollback();
     StopCheckpointer();
     CloseConnections();
+}
+
+bool PrefsStore::Step(sqlite3_stmt* stmt, std::string* message) {
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && message) *message = Message(db_, rc);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE;
+}
+
+void PrefsStore::NoteRefused(const std::string& what, const std::string& message) {
+    if (refusedWrites_++ == 0) {
+        Log::Error("Preferences file " + file_.string() + " refuses writes (" + what + ": " + message +
+                   "); progress is not saved until it accepts them again, and further refusals are not "
+                   "logged");
+    }
+}
+
+void PrefsStore::NoteAccepted() {
+    if (refusedWrites_ == 0) return;
+    Log::Error("Preferences file " + file_.string() + " accepts writes again; " +
+               std::to_string(refusedWrites_) + " were refused");
+    refusedWrites_ = 0;
+}
+
+const PrefsStore::Value* PrefsStore::Find(const std::string& key) const {
+    if (batchDepth_ > 0) {
+        auto staged = pending_.find(key);
+        if (staged != pending_.end()) return staged->second ? &*staged->second : nullptr;
+    }
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
 }
 
 template <class T>
 bool PrefsStore::Write(const std::string& key, const T& value) {
     try {
+        if (batchDepth_ > 0 && batchFailed_) return false;  // the batch is lost already
         Value newValue(value);
-        auto [slot, inserted] = values_.try_emplace(key);
         if (db_) {
             sqlite3_bind_text(upsert_, 1, key.data(), int(key.size()), SQLITE_STATIC);
             if constexpr (std::is_same_v<T, int32_t>) {
@@ -372,21 +412,25 @@ bool PrefsStore::Write(const std::string& key, const T& value) {
                 sqlite3_bind_int(upsert_, 2, int(PrefKind::String));
                 sqlite3_bind_text(upsert_, 3, value.data(), int(value.size()), SQLITE_STATIC);
             }
-            int rc = sqlite3_step(upsert_);
-            std::string message = rc == SQLITE_DONE ? std::string() : Message(db_, rc);
-            sqlite3_reset(upsert_);
-            sqlite3_clear_bindings(upsert_);
-            if (rc != SQLITE_DONE) {
+            std::string message;
+            if (!Step(upsert_, &message)) {
                 // Memory keeps what the file holds, so a refused write never looks saved.
-                if (inserted) values_.erase(slot);
-                Log::Error("Could not save preference " + key + ": " + message);
+                if (batchDepth_ > 0) batchFailed_ = true;
+                NoteRefused("saving " + key, message);
                 return false;
             }
-            NoteWrite();
+            if (batchDepth_ == 0) {
+                NoteAccepted();
+                NoteWrite();
+            }
         }
-        slot->second = std::move(newValue);
+        if (batchDepth_ > 0)
+            pending_[key] = std::move(newValue);
+        else
+            values_[key] = std::move(newValue);
         return true;
     } catch (const std::exception& e) {
+        if (batchDepth_ > 0) batchFailed_ = true;
         Log::Error("Could not save preference " + key + ": " + e.what());
         return false;
     }
@@ -407,53 +451,113 @@ bool PrefsStore::SetString(const std::string& key, const std::string& value) {
 }
 
 int32_t PrefsStore::GetInt(const std::string& key) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return 0;
-    const int32_t* v = std::get_if<int32_t>(&it->second);
-    return v ? *v : 0;
+    const Value* v = Find(key);
+    const int32_t* i = v ? std::get_if<int32_t>(v) : nullptr;
+    return i ? *i : 0;
 }
 
 float PrefsStore::GetFloat(const std::string& key) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return 0.0f;
-    const float* v = std::get_if<float>(&it->second);
-    return v ? *v : 0.0f;
+    const Value* v = Find(key);
+    const float* f = v ? std::get_if<float>(v) : nullptr;
+    return f ? *f : 0.0f;
 }
 
 std::string PrefsStore::GetString(const std::string& key) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return {};
-    const std::string* v = std::get_if<std::string>(&it->second);
-    return v ? *v : std::string();
+    const Value* v = Find(key);
+    const std::string* text = v ? std::get_if<std::string>(v) : nullptr;
+    return text ? *text : std::string();
 }
 
 bool PrefsStore::HasKey(const std::string& key) const {
-    return values_.count(key) != 0;
+    return Find(key) != nullptr;
 }
 
 std::optional<PrefKind> PrefsStore::KindOf(const std::string& key) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return PrefKind(it->second.index());
+    const Value* v = Find(key);
+    if (!v) return std::nullopt;
+    return PrefKind(v->index());
+}
+
+size_t PrefsStore::Size() const {
+    size_t size = values_.size();
+    if (batchDepth_ == 0) return size;
+    for (const auto& [key, value] : pending_) {
+        const bool before = values_.count(key) != 0;
+        if (value && !before) ++size;
+        if (!value && before) --size;
+    }
+    return size;
 }
 
 bool PrefsStore::DeleteKey(const std::string& key) {
-    auto it = values_.find(key);
-    if (it == values_.end()) return true;
+    if (!Find(key)) return true;
+    if (batchDepth_ > 0 && batchFailed_) return false;
     if (db_) {
         sqlite3_bind_text(delete_, 1, key.data(), int(key.size()), SQLITE_STATIC);
-        int rc = sqlite3_step(delete_);
-        std::string message = rc == SQLITE_DONE ? std::string() : Message(db_, rc);
-        sqlite3_reset(delete_);
-        sqlite3_clear_bindings(delete_);
-        if (rc != SQLITE_DONE) {
-            Log::Error("Could not delete preference " + key + ": " + message);
+        std::string message;
+        if (!Step(delete_, &message)) {
+            if (batchDepth_ > 0) batchFailed_ = true;
+            NoteRefused("deleting " + key, message);
             return false;
         }
-        NoteWrite();
+        if (batchDepth_ == 0) {
+            NoteAccepted();
+            NoteWrite();
+        }
     }
-    values_.erase(it);
+    if (batchDepth_ > 0)
+        pending_[key] = std::nullopt;
+    else
+        values_.erase(key);
     return true;
+}
+
+void PrefsStore::Begin() {
+    if (batchDepth_++ > 0) return;
+    batchFailed_ = false;
+    pending_.clear();
+    std::string message;
+    if (db_ && !Step(begin_, &message)) {
+        batchFailed_ = true;
+        NoteRefused("starting a change of several values", message);
+    }
+}
+
+bool PrefsStore::Commit() {
+    if (batchDepth_ == 0) return true;
+    if (--batchDepth_ > 0) return !batchFailed_;
+    std::string message;
+    bool ok = !batchFailed_;
+    if (db_) {
+        if (ok && !Step(commit_, &message)) {
+            ok = false;
+            NoteRefused("committing a change of several values", message);
+        }
+        if (!ok && !sqlite3_get_autocommit(db_)) Step(rollback_, nullptr);
+    }
+    if (ok) {
+        for (auto& [key, value] : pending_) {
+            if (value)
+                values_[key] = std::move(*value);
+            else
+                values_.erase(key);
+        }
+        if (db_) {
+            NoteAccepted();
+            NoteWrite();
+        }
+    }
+    pending_.clear();
+    batchFailed_ = false;
+    return ok;
+}
+
+void PrefsStore::Rollback() {
+    if (batchDepth_ == 0) return;
+    batchDepth_ = 0;
+    if (db_ && !sqlite3_get_autocommit(db_)) Step(rollback_, nullptr);
+    pending_.clear();
+    batchFailed_ = false;
 }
 
 }  // namespace wy

@@ -25,7 +25,8 @@ struct PrefsStoreOptions {
 };
 
 // Key-value preferences held in memory and written through to SQLite, one committed statement per
-// change. Use from one thread; the checkpoint thread only ever touches its own connection.
+// change, or one transaction per batch (Begin .. Commit). Use from one thread; the checkpoint thread
+// only ever touches its own connection.
 class PrefsStore {
 public:
     using Value = std::variant<int32_t, float, std::string>;
@@ -56,11 +57,22 @@ public:
     std::optional<PrefKind> KindOf(const std::string& key) const;
     bool DeleteKey(const std::string& key);
 
-    size_t Size() const { return values_.size(); }
+    // A batch: every write until the matching Commit lands as one transaction, or none of them does.
+    // Reads inside it see its writes; memory takes them only once the commit succeeds. Batches nest:
+    // an inner one joins the outer, and only the outermost commits. False (logged) when refused.
+    void Begin();
+    bool Commit();
+    // Drops every write of the open batch (all levels).
+    void Rollback();
+    bool InBatch() const { return batchDepth_ > 0; }
+
+    size_t Size() const;
     bool IsPersistent() const { return db_ != nullptr; }
     const std::filesystem::path& File() const { return file_; }
     // Checkpoints the background thread has run so far.
     uint64_t CheckpointCount() const { return checkpoints_.load(); }
+    // Writes the file refused since it last accepted one.
+    int RefusedWrites() const { return refusedWrites_; }
 
 private:
     PrefsStore() = default;
@@ -76,6 +88,13 @@ private:
     bool Write(const std::string& key, const T& value);
     void CloseConnections();
     void Abandon();
+    // The value a key holds as reads see it: the open batch's first, then memory; null when missing.
+    const Value* Find(const std::string& key) const;
+    // Runs one prepared statement to completion; the SQLite message when it fails.
+    bool Step(sqlite3_stmt* stmt, std::string* message);
+    // A refused write is reported once, until the file accepts one again.
+    void NoteRefused(const std::string& what, const std::string& message);
+    void NoteAccepted();
 
     std::filesystem::path file_;
     PrefsStoreOptions options_;
@@ -84,6 +103,15 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+
+    int batchDepth_ = 0;
+    bool batchFailed_ = false;
+    // The open batch's writes; nullopt marks a delete.
+    std::unordered_map<std::string, std::optional<Value>> pending_;
+    int refusedWrites_ = 0;
 
     sqlite3* checkpointDb_ = nullptr;
     std::thread checkpointer_;

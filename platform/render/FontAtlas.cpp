@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <stb_truetype.h>
 
@@ -14,6 +15,7 @@ constexpr int kPadding = 8;
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.f / kPadding;
 constexpr int kAtlasWidth = 1024;
+constexpr size_t kBakeThreads = 4;
 
 std::vector<uint32_t> Codepoints() {
     std::vector<uint32_t> out;
@@ -82,25 +84,37 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
 
     struct Baked {
         uint32_t cp;
+        int index;
         unsigned char* bitmap;
         int w, h, x, y;
         Glyph glyph;
     };
     std::vector<Baked> baked;
-    std::vector<uint32_t> codepoints = Codepoints();
-    for (uint32_t cp : codepoints) {
+    for (uint32_t cp : Codepoints()) {
         int index = stbtt_FindGlyphIndex(&font, int(cp));
         if (index == 0 && cp != ' ') continue;
-        Baked b{cp, nullptr, 0, 0, 0, 0, {}};
-        int advance = 0, bearing = 0, xoff = 0, yoff = 0;
-        stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
-        b.glyph.advance = float(advance) * scale;
-        b.bitmap = stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h,
-                                     &xoff, &yoff);
-        b.glyph.offset = Vec2(float(xoff), float(yoff));
-        b.glyph.size = Vec2(float(b.w), float(b.h));
-        baked.push_back(b);
+        baked.push_back({cp, index, nullptr, 0, 0, 0, 0, {}});
     }
+    // The distance fields are most of the program's start: each glyph's is made on its own, a few threads
+    // share them out (the font is only read), and the result is the same in any order.
+    auto bake = [&](size_t first, size_t step) {
+        for (size_t i = first; i < baked.size(); i += step) {
+            Baked& b = baked[i];
+            int index = b.index;
+            int advance = 0, bearing = 0, xoff = 0, yoff = 0;
+            stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
+            b.glyph.advance = float(advance) * scale;
+            b.bitmap = stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h,
+                                         &xoff, &yoff);
+            b.glyph.offset = Vec2(float(xoff), float(yoff));
+            b.glyph.size = Vec2(float(b.w), float(b.h));
+        }
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kBakeThreads);
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(bake, t, threads);
+    bake(0, threads);
+    for (std::thread& t : helpers) t.join();
     // Shelves, tallest first, so rows waste little.
     std::vector<size_t> order(baked.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -90,17 +90,32 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // Like the physics hooks below, the empty bodies take the component off the scene's loops for them.
+    virtual void FixedUpdate() { quietUpdates_ |= 1u << kFixedUpdateLoop; }
+    virtual void Update() { quietUpdates_ |= 1u << kUpdateLoop; }
+    virtual void LateUpdate() { quietUpdates_ |= 1u << kLateUpdateLoop; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
+    // The physics hooks' empty bodies note that this component has no handler, so later events of that
+    // kind skip it; an override never calls them.
+    virtual void OnTriggerEnter(Collider&) { quietHooks_ |= kTriggerEnterHook; }
+    virtual void OnTriggerStay(Collider&) { quietHooks_ |= kTriggerStayHook; }
+    virtual void OnTriggerExit(Collider&) { quietHooks_ |= kTriggerExitHook; }
+    virtual void OnCollisionEnter(const Collision&) { quietHooks_ |= kCollisionEnterHook; }
+    virtual void OnCollisionStay(const Collision&) { quietHooks_ |= kCollisionStayHook; }
+    virtual void OnCollisionExit(const Collision&) { quietHooks_ |= kCollisionExitHook; }
+
+    enum PhysicsHook : uint8_t {
+        kTriggerEnterHook = 1,
+        kTriggerStayHook = 2,
+        kTriggerExitHook = 4,
+        kCollisionEnterHook = 8,
+        kCollisionStayHook = 16,
+        kCollisionExitHook = 32,
+    };
+    // False once the hook's empty body has run: the component does not handle it.
+    bool MayHandle(PhysicsHook hook) const { return !(quietHooks_ & hook); }
+    uint8_t quietPhysicsHooks() const { return quietHooks_; }
 
 protected:
     Component() = default;
@@ -123,7 +138,10 @@ private:
     bool started_ = false;
     bool startPending_ = false;
     bool markedForDestroy_ = false;
-    bool dying_ = false;  // its OnDestroy is running in this flush
+    bool dying_ = false;        // its OnDestroy is running in this flush
+    uint8_t quietHooks_ = 0;    // physics hooks found empty
+    uint8_t quietUpdates_ = 0;  // per-frame hooks found empty, one bit per loop
+    enum UpdateLoop { kFixedUpdateLoop, kUpdateLoop, kLateUpdateLoop, kUpdateLoops };
 };
 
 // Execution order of a component type: a static `kExecutionOrder` when the type declares one, else 0.

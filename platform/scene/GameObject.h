@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Grows whenever a component is added or removed, for callers that cache what the list holds.
+    uint32_t componentsVersion() const { return componentsVersion_; }
 
     ~GameObject() override;
 
@@ -64,6 +67,7 @@ private:
     Scene* scene_;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentsVersion_ = 0;
     uint64_t creationIndex_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -68,6 +68,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 void Scene::RegisterComponent(Component* c) {
     c->creationIndex_ = nextCreationIndex_++;
     ordered_.insert(std::upper_bound(ordered_.begin(), ordered_.end(), c, RunsBefore), c);
+    updatableStale_.fill(true);
     c->startPending_ = true;
     pendingStart_.push_back(c);
     GameObject* object = c->gameObject_;
@@ -163,10 +164,24 @@ void Scene::RunPendingStarts() {
 }
 
 template <class F>
-void Scene::ForEachUpdatable(F&& call) {
-    updateSnapshot_.assign(ordered_.begin(), ordered_.end());
-    for (Component* c : updateSnapshot_)
-        if (c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_ && !c->dying_) call(c);
+void Scene::ForEachUpdatable(int loop, F&& call) {
+    std::vector<Component*>& list = updatable_[size_t(loop)];
+    uint8_t bit = uint8_t(1u << loop);
+    if (updatableStale_[size_t(loop)]) {
+        list.clear();
+        for (Component* c : ordered_)
+            if (!(c->quietUpdates_ & bit)) list.push_back(c);
+        updatableStale_[size_t(loop)] = false;
+    }
+    bool quieted = false;
+    // By index and size as the loop began: components made during it join the list afterwards.
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (!(c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_ && !c->dying_)) continue;
+        call(c);
+        quieted |= (c->quietUpdates_ & bit) != 0;
+    }
+    if (quieted) updatableStale_[size_t(loop)] = true;
 }
 
 void Scene::RunFrame(float dt) {
@@ -179,18 +194,18 @@ void Scene::RunFrame(float dt) {
     int steps = 0;
     while (fixedAccumulator_ + 1e-5f >= kFixedStep && steps < kMaxFixedStepsPerFrame) {
         Time::SetInFixedStep(true);
-        ForEachUpdatable([](Component* c) { c->FixedUpdate(); });
+        ForEachUpdatable(Component::kFixedUpdateLoop, [](Component* c) { c->FixedUpdate(); });
         if (physics_) physics_->Step(kFixedStep);
         Time::SetInFixedStep(false);
         fixedAccumulator_ -= kFixedStep;
         ++steps;
     }
     if (fixedAccumulator_ >= kFixedStep) fixedAccumulator_ = 0.f;  // too far behind: drop the backlog
-    ForEachUpdatable([](Component* c) { c->Update(); });
+    ForEachUpdatable(Component::kUpdateLoop, [](Component* c) { c->Update(); });
     routines_.ResumeFrame();
     routines_.FireDueInvokes();
     tweens_->Advance(dt);
-    ForEachUpdatable([](Component* c) { c->LateUpdate(); });
+    ForEachUpdatable(Component::kLateUpdateLoop, [](Component* c) { c->LateUpdate(); });
     if (render_) render_();
     routines_.ResumeEndOfFrame();
     FlushDestroyed();
@@ -259,13 +274,15 @@ void Scene::FlushDestroyed() {
 
 void Scene::RemoveDying() {
     std::erase_if(ordered_, [](Component* c) { return c->dying_; });
+    updatableStale_.fill(true);
     std::erase_if(pendingStart_, [](Component* c) { return c->dying_; });
     for (auto& o : objects_) {
         if (o->dying_) {
             Transform* parent = o->transform_->parent_;
             if (parent && !parent->gameObject()->dying_) o->transform_->DetachFromParent();
         } else {
-            std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
+            if (std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; }))
+                ++o->componentsVersion_;
         }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dying_; });

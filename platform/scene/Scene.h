@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,14 +146,17 @@ private:
     void EnableComponent(Component* c);
     void RunPendingStarts();
     template <class F>
-    void ForEachUpdatable(F&& call);
+    void ForEachUpdatable(int loop, F&& call);
     void FlushDestroyed();
     void RemoveDying();
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> ordered_;                   // by execution order, then creation
     std::vector<Component*> pendingStart_;
-    std::vector<Component*> updateSnapshot_;
+    // Per loop, the components that may have that hook, rebuilt from ordered_ when either changes; a loop
+    // walks its list as it stood when the loop began.
+    std::array<std::vector<Component*>, 3> updatable_;
+    std::array<bool, 3> updatableStale_{true, true, true};
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     RoutineScheduler routines_;

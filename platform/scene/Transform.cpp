@@ -10,6 +10,7 @@ namespace wy {
 void Transform::MarkDirty() {
     if (dirty_) return;  // a dirty transform's subtree is already dirty
     dirty_ = true;
+    ++version_;
     for (Transform* c : children_) c->MarkDirty();
 }
 

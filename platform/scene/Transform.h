@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     void SetEulerAngles(const Vec3& degrees) { SetRotation(math::Euler(degrees)); }
 
     const Mat4& localToWorldMatrix() const;
+    // Grows whenever the world matrix may have changed since it was last read, so a reader that saw
+    // the same number has nothing to recompute.
+    uint32_t version() const { return version_; }
     Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.f)); }
     Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.f)); }
@@ -70,6 +74,7 @@ private:
     std::vector<Transform*> children_;
     mutable Mat4 world_{1.f};
     mutable bool dirty_ = true;
+    uint32_t version_ = 0;
 };
 
 }  // namespace wy

@@ -4,6 +4,8 @@
 #include <deque>
 #include <fstream>
 
+#include "platform/core/BoundedFile.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -11,9 +13,10 @@ namespace wy {
 namespace {
 
 struct JournalState {
-    std::ofstream file;
+    BoundedFile file;
     std::filesystem::path path;
-    std::deque<nlohmann::json> kept;
+    // As their JSON text: a tenth of the memory of the parsed entries, over a long session.
+    std::deque<std::string> kept;
     uint64_t seq = 0;
 };
 
@@ -28,14 +31,11 @@ double Stamp() {
 
 }  // namespace
 
-bool Journal::Open(const std::filesystem::path& saveDir) {
+bool Journal::Open(const std::filesystem::path& saveDir, uint64_t limitBytes) {
     Close();
     JournalState& s = State();
     s.path = saveDir / kFileName;
-    std::error_code ec;
-    std::filesystem::create_directories(saveDir, ec);
-    s.file.open(s.path, std::ios::app);
-    if (!s.file.is_open()) {
+    if (!s.file.Open(s.path, limitBytes)) {
         Log::Error("journal: cannot open " + s.path.string() +
                    " for appending; SDK calls are kept in memory only");
         s.path.clear();
@@ -46,14 +46,14 @@ bool Journal::Open(const std::filesystem::path& saveDir) {
 
 void Journal::Close() {
     JournalState& s = State();
-    if (s.file.is_open()) s.file.close();
+    s.file.Close();
     s.path.clear();
     s.kept.clear();
     s.seq = 0;
 }
 
 bool Journal::IsOpen() {
-    return State().file.is_open();
+    return State().file.IsOpen();
 }
 std::filesystem::path Journal::File() {
     return State().path;
@@ -63,15 +63,10 @@ void Journal::Append(std::string_view sdk, std::string_view op, nlohmann::json a
     JournalState& s = State();
     nlohmann::json entry = {
         {"seq", ++s.seq}, {"time", Stamp()}, {"sdk", sdk}, {"op", op}, {"args", std::move(args)}};
-    if (s.file.is_open()) {
-        s.file << entry.dump() << '\n';
-        s.file.flush();
-        if (!s.file) {
-            Log::Error("journal: writing " + s.path.string() + " failed; SDK calls are kept in memory only");
-            s.file.close();
-        }
-    }
-    s.kept.push_back(std::move(entry));
+    std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (s.file.IsOpen() && !s.file.WriteLine(line))
+        Log::Error("journal: writing " + s.path.string() + " failed; SDK calls are kept in memory only");
+    s.kept.push_back(std::move(line));
     if (s.kept.size() > kKeptEntries) s.kept.pop_front();
 }
 
@@ -80,19 +75,22 @@ nlohmann::json Journal::Last(int n) {
     nlohmann::json out = nlohmann::json::array();
     if (n <= 0) return out;
     size_t count = std::min(kept.size(), size_t(n));
-    for (size_t i = kept.size() - count; i < kept.size(); ++i) out.push_back(kept[i]);
+    for (size_t i = kept.size() - count; i < kept.size(); ++i) out.push_back(nlohmann::json::parse(kept[i]));
     return out;
 }
 
 std::vector<nlohmann::json> Journal::Entries() {
-    const auto& kept = State().kept;
-    return {kept.begin(), kept.end()};
+    std::vector<nlohmann::json> out;
+    for (const auto& line : State().kept) out.push_back(nlohmann::json::parse(line));
+    return out;
 }
 
 std::vector<nlohmann::json> Journal::Find(std::string_view sdk, std::string_view op) {
     std::vector<nlohmann::json> out;
-    for (const auto& e : State().kept)
-        if (e["sdk"] == sdk && (op.empty() || e["op"] == op)) out.push_back(e);
+    for (const auto& line : State().kept) {
+        nlohmann::json e = nlohmann::json::parse(line);
+        if (e["sdk"] == sdk && (op.empty() || e["op"] == op)) out.push_back(std::move(e));
+    }
     return out;
 }
 

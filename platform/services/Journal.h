@@ -16,10 +16,12 @@ class Journal {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
     static constexpr size_t kKeptEntries = 4096;  // the newest entries this run, for Last()
+    // Past this size the file becomes analytics.jsonl.1 (replacing an older one) and a fresh one starts.
+    static constexpr uint64_t kMaxFileBytes = 8u << 20;
 
     // Appends to saveDir/analytics.jsonl from now on and restarts the sequence. False (logged) when
     // the file cannot be opened; entries are then kept in memory only.
-    static bool Open(const std::filesystem::path& saveDir);
+    static bool Open(const std::filesystem::path& saveDir, uint64_t limitBytes = kMaxFileBytes);
     static void Close();
     static bool IsOpen();
     static std::filesystem::path File();

@@ -85,9 +85,14 @@ bool PublisherKit::LoadRemoteData(std::initializer_list<RemoteInt> fields) {
         return ok;
     };
     if (path.empty()) return finish(false, "no remote configuration file is set");
-    std::ifstream in(path);
-    if (!in) return finish(false, "file not found");
-    auto root = nlohmann::json::parse(in, nullptr, false);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return finish(false, "file not found");
+    std::string text;
+    if (auto why = ServiceSettings::ReadFile(path, text); !why.empty()) {
+        Log::Error("remote data: " + path.string() + ": " + why + "; the record keeps its values");
+        return finish(false, "not readable");
+    }
+    auto root = nlohmann::json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         Log::Error("remote data: " + path.string() + " is not a JSON object; the record keeps its values");
         return finish(false, "not a JSON object");

@@ -142,30 +142,44 @@ std::string UnknownKey(const json& object, const std::string& at) {
     return {};
 }
 
-bool ReadFile(const fs::path& file, std::string& text) {
+}  // namespace
+
+std::string ServiceSettings::ReadFile(const fs::path& file, std::string& text) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec) return "cannot read it (" + ec.message() + ")";
+    if (!fs::is_regular_file(status)) return "it is not a regular file";
+    const auto size = fs::file_size(file, ec);
+    if (ec) return "cannot read it (" + ec.message() + ")";
+    if (size > ServiceSettings::kMaxFileBytes)
+        return "it is larger than " + std::to_string(ServiceSettings::kMaxFileBytes) + " bytes";
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
+    if (!in) return "cannot read it";
+    text.assign(size_t(ServiceSettings::kMaxFileBytes) + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    if (text.size() > ServiceSettings::kMaxFileBytes)
+        return "it is larger than " + std::to_string(ServiceSettings::kMaxFileBytes) + " bytes";
+    return {};
 }
+
+namespace {
 
 // Reads one settings file over `settings`; on any fault it logs one line and leaves `settings` alone.
 void ApplyFile(const fs::path& file, ServiceSettings& settings, std::string& tokenSource,
                const char* fallback) {
     std::string text;
-    if (!ReadFile(file, text)) {
-        Log::Error("settings: cannot read " + file.string() + "; " + fallback);
+    if (auto why = ServiceSettings::ReadFile(file, text); !why.empty()) {
+        Log::Error("settings: " + file.string() + ": " + why + "; " + fallback);
         return;
     }
     json root;
     try {
         root = json::parse(text);
     } catch (const json::parse_error& e) {
-        std::string why = e.what();
-        if (auto pos = why.find("] "); pos != std::string::npos) why = why.substr(pos + 2);
-        Log::Error("settings: " + file.string() + " is not valid JSON (" + why + "); " + fallback);
+        // Only where it broke: the parser's own message quotes what it last read, which may be a secret.
+        Log::Error("settings: " + file.string() + " is not valid JSON (it breaks at byte " +
+                   std::to_string(e.byte) + "); " + fallback);
         return;
     }
     if (!root.is_object()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct AdUnitSettings {
 // The stand-in services' settings: the built-in defaults, then the defaults file (content/settings.json),
 // then settings.json in the save directory on top.
 struct ServiceSettings {
+    // A settings file larger than this is refused unread.
+    static constexpr uint64_t kMaxFileBytes = 64u << 10;
+
     std::string attributionAppToken;
     bool attributionEnabled = true;  // false once the token failed its check
     float kitInitSeconds = 1.f;
@@ -39,6 +43,10 @@ struct ServiceSettings {
                                 const std::filesystem::path& saveDir);
 
     std::filesystem::path RemoteConfigPath() const;
+
+    // Reads a settings file whole: empty when read, else why not. Only a regular file (a link to one
+    // is fine) of at most kMaxFileBytes is opened, so a pipe or a device can neither hang nor fill memory.
+    static std::string ReadFile(const std::filesystem::path& file, std::string& text);
 
     static bool IsValidAttributionToken(std::string_view token);
     // Stars for all but the last 4 characters (all stars when shorter than 8), for logs and the journal.

@@ -126,6 +126,15 @@ TEST(WavClipsTest, ReadsPcmAsFloatSamplesAtTheFilesRate) {
     EXPECT_FLOAT_EQ(clip.samples[3], (-8192.f + 1.f) / 32768.f);
 }
 
+TEST(WavClipsTest, AnEmptyDataChunkIsRefusedAsHavingNoSamples) {
+    test::TempDir dir("wavempty");
+    WriteWav(dir.path() / "silent.wav", 1, 22050, 0, [](int, int) { return 0; });
+    AudioClip clip;
+    std::string error;
+    EXPECT_FALSE(WavClips::Load(dir.path() / "silent.wav", "silent", clip, error));
+    EXPECT_NE(error.find("has no samples"), std::string::npos) << error;
+}
+
 TEST(WavClipsTest, ContentWavsRegisterByNameAndBadOnesAreNamedOnceAndSkipped) {
     test::TempDir root("wavroot");
     test::TempDir outside("wavout");

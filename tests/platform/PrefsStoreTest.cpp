@@ -198,11 +198,12 @@ TEST_F(PrefsStoreTest, RefusedWritesReturnFalseAndLeaveMemoryMatchingTheFile) {
     EXPECT_FALSE(store->DeleteKey("doomed"));
     EXPECT_TRUE(store->SetInt("other", 3)) << "one refusal must not break later writes";
 
-    ASSERT_EQ(log.Errors().size(), 3u);
+    // The first refusal is reported with its key and reason, the rest counted, and the recovery said once.
+    ASSERT_EQ(log.Errors().size(), 2u);
+    EXPECT_NE(log.Errors()[0].find("refuses writes"), std::string::npos);
     EXPECT_NE(log.Errors()[0].find("locked"), std::string::npos);
     EXPECT_NE(log.Errors()[0].find("write refused by test"), std::string::npos);
-    EXPECT_NE(log.Errors()[1].find("fresh"), std::string::npos);
-    EXPECT_NE(log.Errors()[2].find("doomed"), std::string::npos);
+    EXPECT_NE(log.Errors()[1].find("accepts writes again; 3 were refused"), std::string::npos);
 
     EXPECT_EQ(store->GetInt("locked"), 5);
     EXPECT_FALSE(store->HasKey("fresh"));
@@ -214,6 +215,86 @@ TEST_F(PrefsStoreTest, RefusedWritesReturnFalseAndLeaveMemoryMatchingTheFile) {
     EXPECT_FALSE(store->HasKey("fresh"));
     EXPECT_TRUE(store->HasKey("doomed"));
     EXPECT_EQ(store->GetInt("other"), 3);
+}
+
+// A batch lands whole or not at all, in the file and in memory alike; reads inside it see its writes.
+TEST_F(PrefsStoreTest, ABatchLandsWholeOrNotAtAll) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->SetInt("level", 1));
+    ASSERT_TRUE(store->SetInt("site", 7));
+
+    store->Begin();
+    EXPECT_TRUE(store->DeleteKey("site"));
+    EXPECT_TRUE(store->SetInt("level", 2));
+    store->Begin();  // an inner batch joins the outer one
+    EXPECT_TRUE(store->SetString("note", "x"));
+    EXPECT_TRUE(store->Commit());
+    EXPECT_FALSE(store->HasKey("site")) << "reads see the open batch";
+    EXPECT_EQ(store->GetInt("level"), 2);
+    EXPECT_EQ(store->Size(), 2u);
+    {
+        auto other = PrefsStore::Open(file_);  // another reader sees nothing of it yet
+        EXPECT_EQ(other->GetInt("level"), 1);
+        EXPECT_TRUE(other->HasKey("site"));
+    }
+    EXPECT_TRUE(store->Commit());
+    store.reset();
+    store = OpenStore();
+    EXPECT_EQ(store->GetInt("level"), 2);
+    EXPECT_FALSE(store->HasKey("site"));
+    EXPECT_EQ(store->GetString("note"), "x");
+
+    // One refused write loses the whole batch, in the file and in memory.
+    Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'locked' "
+        "BEGIN SELECT RAISE(ABORT, 'write refused by test'); END;");
+    LogCapture log;
+    store->Begin();
+    EXPECT_TRUE(store->SetInt("level", 3));
+    EXPECT_TRUE(store->DeleteKey("note"));
+    EXPECT_FALSE(store->SetInt("locked", 1));
+    EXPECT_FALSE(store->SetInt("after", 1)) << "the batch is lost already";
+    EXPECT_FALSE(store->Commit());
+    EXPECT_EQ(store->GetInt("level"), 2);
+    EXPECT_EQ(store->GetString("note"), "x");
+    EXPECT_EQ(log.Errors().size(), 1u);
+
+    // Rolled back by hand, and the same in a store kept in memory.
+    store->Begin();
+    store->SetInt("level", 4);
+    store->Rollback();
+    EXPECT_EQ(store->GetInt("level"), 2);
+    store.reset();
+    store = OpenStore();
+    EXPECT_EQ(store->GetInt("level"), 2);
+    EXPECT_EQ(store->GetString("note"), "x");
+    EXPECT_FALSE(store->HasKey("after"));
+
+    auto memory = PrefsStore::InMemory();
+    memory->Begin();
+    memory->SetInt("a", 1);
+    EXPECT_EQ(memory->GetInt("a"), 1);
+    memory->Rollback();
+    EXPECT_FALSE(memory->HasKey("a"));
+}
+
+TEST_F(PrefsStoreTest, FacadeBatchRollsBackWhenLeftUncommitted) {
+    ScopedTempPrefs prefs;
+    ASSERT_TRUE(Prefs::SetInt("k", 1));
+    {
+        Prefs::Batch batch;
+        Prefs::SetInt("k", 2);
+        Prefs::SetInt("j", 2);
+    }
+    EXPECT_EQ(Prefs::GetInt("k"), 1);
+    EXPECT_FALSE(Prefs::HasKey("j"));
+    {
+        Prefs::Batch batch;
+        Prefs::SetInt("k", 3);
+        EXPECT_TRUE(batch.Commit());
+    }
+    ASSERT_TRUE(prefs.Reopen());
+    EXPECT_EQ(Prefs::GetInt("k"), 3);
 }
 
 TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithOneErrorAndAFreshStoreStarts) {

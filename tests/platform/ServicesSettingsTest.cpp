@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -84,6 +86,38 @@ TEST(ServicesSettings, UserFileIsCheckedWholeAndTheTokenAlone) {
         EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
         for (const char* secret : {"ABCdef123456", "abc123", "123456789012"})
             EXPECT_EQ(errors[0].find(secret), std::string::npos) << errors[0];
+    }
+}
+
+// Only a regular file of bounded size is read, and a broken file's line never quotes the token.
+TEST(ServicesSettings, OddFilesAreRefusedInOneLineWithoutHangingOrQuotingTheToken) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"a pipe", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a folder", [](const auto& f) { std::filesystem::create_directory(f); }, "is not a regular file"},
+        {"a link to a device", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         "is not a regular file"},
+        {"too large",
+         [](const auto& f) { Write(f, "{\"kit\": {}}" + std::string(ServiceSettings::kMaxFileBytes, ' ')); },
+         "is larger than"},
+        {"cut off inside the token",
+         [](const auto& f) { Write(f, R"({"attribution": {"appToken": "qq7k2m9q4x1c)"); },
+         "is not valid JSON (it breaks at byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir("settings");
+        c.make(dir.path() / "settings.json");
+        LogCapture log;
+        ServiceSettings s = ServiceSettings::Load({}, dir.path());
+        EXPECT_EQ(s.attributionAppToken, ServiceSettings::BuiltIn().attributionAppToken);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(c.error), std::string::npos) << log.Errors()[0];
+        EXPECT_EQ(log.Errors()[0].find("7k2m9q"), std::string::npos) << log.Errors()[0];
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/services/AdService.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/ui/UIImage.h"
 #include "render/RenderFixture.h"
 
@@ -124,6 +126,38 @@ TEST_F(RenderUi, MeshesOfOneShapeShareDrawsWhateverTheirColours) {
     int one = drawsWith(1, false);
     EXPECT_EQ(drawsWith(200, false), one) << "200 cubes in 7 colours are one instanced draw, as one cube is";
     EXPECT_EQ(drawsWith(200, true), one + 1) << "other texture tiling is a batch of its own";
+}
+
+TEST_F(RenderUi, ParticlesAndWorldLabelsOutsideTheViewAreNotDrawn) {
+    Scene scene;
+    GameObject* camera = scene.CreateObject("Main Camera");
+    camera->tag = "MainCamera";
+    camera->transform()->SetPosition({0.f, 0.f, -30.f});
+    camera->AddComponent<Camera>();
+    auto dust = [&](Vec3 at, int count) {
+        GameObject* o = scene.CreateObject("Dust");
+        o->transform()->SetPosition(at);
+        auto* p = o->AddComponent<ParticleSystem>();
+        p->playOnAwake = false;
+        p->rateOverTime = 0.f;
+        p->startSpeed = FloatRange(0.f);
+        p->startSize = FloatRange(0.5f);
+        p->Emit(count);
+    };
+    auto label = [&](Vec3 at, const char* text) {
+        GameObject* o = scene.CreateObject("Label");
+        o->transform()->SetPosition(at);
+        o->AddComponent<TextLabel>()->text = text;
+    };
+    dust({0.f, 0.f, 0.f}, 5);
+    dust({200.f, 0.f, 0.f}, 7);  // far to the side
+    label({0.f, 3.f, 0.f}, "ab");
+    label({0.f, 0.f, -60.f}, "behind");
+    label({0.f, 500.f, 0.f}, "above");
+    scene.RunFrame(1.f / 60.f);
+    Draw(scene, kW, kH);
+    EXPECT_EQ(stats().sprites, 5 + 2) << "the near dust and the two glyphs of the label in view";
+    EXPECT_EQ(stats().culledSprites, 7 + 2) << "the far dust, one by one, and two labels";
 }
 
 TEST_F(RenderUi, AdOverlayCoversTheGameAndItsCloseButtonCloses) {

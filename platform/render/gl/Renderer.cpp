@@ -79,7 +79,9 @@ Vec3 Horizon(Color sky) {
 }  // namespace
 
 struct Renderer::Impl {
-    gl::ShaderProgram plain, textured, shadow, sky;
+    // The world's programs by [textured][shadowed].
+    gl::ShaderProgram world[2][2];
+    gl::ShaderProgram shadow, sky;
     std::unique_ptr<gl::ResourceCache> resources;
     std::unique_ptr<gl::UiPainter> ui;
     GLuint instanceBuffer = 0;
@@ -104,11 +106,14 @@ struct Renderer::Impl {
 
     bool Init(std::string& error) {
         const std::string fragment = gl::shaders::kWorldFragment;
-        if (!plain.Build("world", gl::shaders::kWorldVertex, ("#version 300 es\n" + fragment).c_str(),
-                         error) ||
-            !textured.Build("world (textured)", gl::shaders::kWorldVertex,
-                            ("#version 300 es\n#define TEXTURED\n" + fragment).c_str(), error) ||
-            !shadow.Build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment, error) ||
+        for (int t = 0; t < 2; ++t)
+            for (int s = 0; s < 2; ++s) {
+                std::string source = std::string("#version 300 es\n") + (t ? "#define TEXTURED\n" : "") +
+                                     (s ? "#define SHADOWED\n" : "") + fragment;
+                std::string name = std::string("world") + (t ? " (textured)" : "") + (s ? " (shadowed)" : "");
+                if (!world[t][s].Build(name, gl::shaders::kWorldVertex, source.c_str(), error)) return false;
+            }
+        if (!shadow.Build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment, error) ||
             !sky.Build("sky", gl::shaders::kSkyVertex, gl::shaders::kSkyFragment, error))
             return false;
         resources = std::make_unique<gl::ResourceCache>();
@@ -253,23 +258,30 @@ struct Renderer::Impl {
         Vec3 sun = lightColor * 0.55f;
         Vec3 skyLight = ambient * 0.85f + Vec3(0.12f);
         Vec3 groundLight = ambient * 0.6f + Vec3(0.1f, 0.09f, 0.07f);
-        for (gl::ShaderProgram* p : {&plain, &textured}) {
-            p->Use();
-            glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniformMatrix4fv(p->Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
-            glUniform1f(p->Uniform("uShadowNormalOffset"), 1.5f * shadowTexel);
-            glUniform3fv(p->Uniform("uToLight"), 1, glm::value_ptr(toLight));
-            glUniform3fv(p->Uniform("uLightColor"), 1, glm::value_ptr(sun));
-            glUniform3fv(p->Uniform("uAmbient"), 1, glm::value_ptr(skyLight));
-            glUniform3fv(p->Uniform("uGroundAmbient"), 1, glm::value_ptr(groundLight));
-            glUniform3fv(p->Uniform("uFogColor"), 1, glm::value_ptr(fog));
-            glUniform2f(p->Uniform("uFogRange"), targetDistance * 1.8f, targetDistance * 4.5f);
-            glUniform1f(p->Uniform("uShadowReach"), targetDistance * kShadowReach);
-            glUniform3fv(p->Uniform("uCameraPosition"), 1, glm::value_ptr(cameraPosition));
-            glUniform3fv(p->Uniform("uCameraForward"), 1, glm::value_ptr(cameraForward));
-            glUniform1i(p->Uniform("uTexture"), 0);
-            glUniform1i(p->Uniform("uShadowMap"), 1);
-        }
+        // Into the map's [0, 1] square and depth range, so the shader only interpolates it.
+        const Mat4 toMap =
+            glm::translate(Mat4(1.f), Vec3(0.5f)) * glm::scale(Mat4(1.f), Vec3(0.5f)) * lightMatrix;
+        for (auto& pair : world)
+            for (gl::ShaderProgram& program : pair) {
+                const gl::ShaderProgram* p = &program;
+                p->Use();
+                glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE,
+                                   glm::value_ptr(viewProjection));
+                glUniformMatrix4fv(p->Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(toMap));
+                glUniform1f(p->Uniform("uShadowNormalOffset"), 1.5f * shadowTexel);
+                glUniform3fv(p->Uniform("uToLight"), 1, glm::value_ptr(toLight));
+                glUniform3fv(p->Uniform("uLightColor"), 1, glm::value_ptr(sun));
+                glUniform3fv(p->Uniform("uAmbient"), 1, glm::value_ptr(skyLight));
+                glUniform3fv(p->Uniform("uGroundAmbient"), 1, glm::value_ptr(groundLight));
+                glUniform3fv(p->Uniform("uFogColor"), 1, glm::value_ptr(fog));
+                glUniform2f(p->Uniform("uFogRange"), targetDistance * 1.8f, targetDistance * 4.5f);
+                glUniform1f(p->Uniform("uShadowReach"), targetDistance * kShadowReach);
+                glUniform3fv(p->Uniform("uCameraPosition"), 1, glm::value_ptr(cameraPosition));
+                glUniform3fv(p->Uniform("uCameraForward"), 1, glm::value_ptr(cameraForward));
+                glUniform1i(p->Uniform("uTexture"), 0);
+                glUniform1i(p->Uniform("uShadowMap"), 1);
+                glUniform1f(p->Uniform("uShadowStrength"), 0.85f);
+            }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
         glActiveTexture(GL_TEXTURE0);
@@ -291,13 +303,13 @@ struct Renderer::Impl {
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             }
-            const gl::ShaderProgram* program = b.key.texture == resources->White().id ? &plain : &textured;
+            bool receives = shadows && b.key.receiveShadows;
+            const gl::ShaderProgram* program = &world[b.key.texture != resources->White().id][receives];
             if (program != current) {
                 current = program;
                 program->Use();
             }
             glBindTexture(GL_TEXTURE_2D, b.key.texture);
-            glUniform1f(program->Uniform("uShadowStrength"), shadows && b.key.receiveShadows ? 0.85f : 0.f);
             glUniform4fv(program->Uniform("uUvTransform"), 1, glm::value_ptr(b.key.uvTransform));
             b.key.mesh->Bind(instanceBuffer, b.offset);
             b.key.mesh->DrawInstanced(int(b.instances.size()));
@@ -345,7 +357,8 @@ struct Renderer::Impl {
                 glViewport(0, 0, width, height);
             }
             WorldPass(*camera, light, viewProjection, lightMatrix, texel, distance);
-            stats.drawCalls += ui->DrawWorld(scene, *w, *camera, viewProjection);
+            stats.drawCalls +=
+                ui->DrawWorld(scene, *w, *camera, viewProjection, stats.sprites, stats.culledSprites);
         }
         stats.drawCalls += ui->DrawScreen(scene);
     }
@@ -353,6 +366,10 @@ struct Renderer::Impl {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
+
+void Renderer::Prepare() {
+    gl::UiPainter::PrepareFont();
+}
 
 bool Renderer::Init(std::string& error) {
     return impl_->Init(error);

@@ -16,6 +16,8 @@ struct RenderStats {
     int shadowDrawCalls = 0;  // of which in the shadow pass
     int instances = 0;        // mesh instances drawn in the camera pass
     int culled = 0;           // renderers outside the camera's view
+    int sprites = 0;          // particles and world-label glyphs drawn
+    int culledSprites = 0;    // particles and world labels outside the camera's view
 };
 
 // Draws a scene with the current OpenGL ES 3.0 context: the world from its main camera with the light's
@@ -27,6 +29,9 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Makes what needs no GL context (the font's distance atlas, once per process), from any thread: a
+    // start calls it beside opening the window and loading the scene, and Init then finds it done.
+    static void Prepare();
     // Compiles the shaders; false with the reason.
     bool Init(std::string& error);
     // Into the bound framebuffer, `pixelWidth` by `pixelHeight`.

@@ -24,7 +24,7 @@ out vec3 vShaded;
 out float vAlpha;
 out float vDepth;
 out vec2 vUv;
-out vec4 vShadow;
+out vec3 vShadow;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
 void main() {
@@ -46,12 +46,14 @@ void main() {
     // Depth along the view is linear over a face, so it interpolates exactly even across a whole field.
     vDepth = dot(world.xyz - uCameraPosition, uCameraForward);
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+    // The light's projection is orthographic and already maps into the map's [0, 1] square: no divide.
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
 
-// Built twice: with TEXTURED defined for materials with a texture, without for plain colours.
+// Built four times: TEXTURED for materials with a texture, SHADOWED for receivers while the light casts.
+// A software rasteriser runs both sides of every branch, so what a pixel does not need is left out.
 const char* const kWorldFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -66,22 +68,20 @@ in vec3 vShaded;
 in float vAlpha;
 in float vDepth;
 in vec2 vUv;
-in vec4 vShadow;
+in vec3 vShadow;
 out vec4 oColor;
 
-float Shadow(vec3 p) {
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One filtered comparison: its 2x2 blend softens the edge, and more taps cost a software rasteriser dearly.
-    return texture(uShadowMap, p);
-}
-
 void main() {
+#ifdef SHADOWED
     // Shadows end where the shadow map does; they fade out before, so the edge never shows.
     float fade = 1.0 - smoothstep(uShadowReach * 0.6, uShadowReach * 0.85, vDepth);
-    float lit = 1.0;
-    if (uShadowStrength > 0.0 && fade > 0.0)
-        lit = mix(1.0, Shadow(vShadow.xyz / vShadow.w * 0.5 + 0.5), uShadowStrength * fade);
+    // One filtered comparison: its 2x2 blend softens the edge, and more taps cost a software rasteriser
+    // dearly. Outside the map the clamped lookup meets its border, which the caster pass leaves empty.
+    float lit = mix(1.0, texture(uShadowMap, vShadow), uShadowStrength * fade);
     vec4 color = vec4(mix(vShaded, vLit, lit), vAlpha);
+#else
+    vec4 color = vec4(vLit, vAlpha);
+#endif
 #ifdef TEXTURED
     color *= texture(uTexture, vUv);
 #endif
@@ -123,7 +123,8 @@ void main() {
 }
 )";
 
-const char* const kSpriteFragment = R"(#version 300 es
+// Built three times, with IMAGE, TEXT or FLAT defined: one program per kind of sprite.
+const char* const kSpriteFragment = R"(
 precision highp float;
 uniform sampler2D uTexture;
 uniform vec4 uOutline;
@@ -132,12 +133,12 @@ in vec4 vColor;
 in float vMode;
 out vec4 oColor;
 void main() {
-    vec4 t = texture(uTexture, vUv);
-    if (vMode < 0.5) {
-        oColor = t * vColor;
-        return;
-    }
-    float d = t.a;  // the font's distances sit in the atlas's alpha
+#if defined(FLAT)
+    oColor = vColor;
+#elif defined(IMAGE)
+    oColor = texture(uTexture, vUv) * vColor;
+#else
+    float d = texture(uTexture, vUv).a;  // the font's distances sit in the atlas's alpha
     float w = max(fwidth(d) * 0.7, 1e-3);
     float fill = smoothstep(0.5 - w, 0.5 + w, d);
     if (vMode < 1.5) {
@@ -147,6 +148,7 @@ void main() {
     float edge = smoothstep(0.3 - w, 0.3 + w, d);
     float a = max(fill, edge * uOutline.a);
     oColor = vec4(mix(uOutline.rgb, vColor.rgb, fill / max(a, 1e-4)), vColor.a * a);
+#endif
 }
 )";
 

@@ -76,6 +76,10 @@ void ShadowMap::BeginPass() const {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // Casters never write the outermost texels: clamped lookups beyond the map meet that empty border and
+    // come out lit, with no bounds test per pixel.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, kSize - 2, kSize - 2);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
     // Only faces turned from the light write depth: lit faces cannot shadow themselves, and a ground
@@ -86,6 +90,7 @@ void ShadowMap::BeginPass() const {
 }
 
 void ShadowMap::EndPass() const {
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
     glCullFace(GL_BACK);

@@ -4,6 +4,10 @@
 
 namespace wy::render::gl {
 
+SpriteKind KindOf(float mode) {
+    return mode < 0.5f ? SpriteKind::Image : mode < 2.5f ? SpriteKind::Text : SpriteKind::Flat;
+}
+
 SpriteBatch::SpriteBatch() {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &buffer_);
@@ -27,17 +31,15 @@ SpriteBatch::~SpriteBatch() {
 }
 
 void SpriteBatch::SetTexture(GLuint texture) {
-    if (texture == texture_ && !runs_.empty()) return;
     texture_ = texture;
-    if (!runs_.empty() && runs_.back().count == 0) {
-        runs_.back().texture = texture;
-        return;
-    }
-    runs_.push_back({texture, vertices_.size(), 0});
 }
 
 void SpriteBatch::Triangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c) {
-    if (runs_.empty()) runs_.push_back({texture_, vertices_.size(), 0});
+    SpriteKind kind = KindOf(a.mode);
+    // Flat colours sample nothing, so they join the run before them whatever its texture.
+    bool joins = !runs_.empty() && runs_.back().kind == kind &&
+                 (kind == SpriteKind::Flat || runs_.back().texture == texture_);
+    if (!joins) runs_.push_back({texture_, kind, vertices_.size(), 0});
     vertices_.insert(vertices_.end(), {a, b, c});
     runs_.back().count += 3;
 }
@@ -48,7 +50,7 @@ void SpriteBatch::Quad(const SpriteVertex& a, const SpriteVertex& b, const Sprit
     Triangle(a, c, d);
 }
 
-int SpriteBatch::Flush() {
+int SpriteBatch::Flush(const std::function<void(SpriteKind)>& use) {
     int calls = 0;
     if (!vertices_.empty()) {
         glBindVertexArray(vao_);
@@ -59,9 +61,14 @@ int SpriteBatch::Flush() {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
         glActiveTexture(GL_TEXTURE0);
+        bool first = true;
+        SpriteKind current = SpriteKind::Image;
         for (const Run& run : runs_) {
             if (!run.count) continue;
-            glBindTexture(GL_TEXTURE_2D, run.texture);
+            if (first || run.kind != current) use(run.kind);
+            first = false;
+            current = run.kind;
+            if (run.kind != SpriteKind::Flat) glBindTexture(GL_TEXTURE_2D, run.texture);
             glDrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(run.count));
             ++calls;
         }

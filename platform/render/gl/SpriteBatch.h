@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -10,8 +11,14 @@ struct SpriteVertex {
     Vec3 position;
     Vec2 uv;
     Vec4 color;
-    float mode;  // 0 image, 1 text, 2 outlined text
+    float mode;  // 0 image, 1 text, 2 outlined text, 3 flat colour
 };
+
+// Which fragment program a triangle needs: a software rasteriser runs every branch of a shader, so each
+// kind of sprite has its own.
+enum class SpriteKind { Image, Text, Flat };
+constexpr float kFlatMode = 3.f;
+SpriteKind KindOf(float mode);
 
 // Collects textured triangles and draws each run of one texture in one call.
 class SpriteBatch {
@@ -25,8 +32,9 @@ public:
     void Triangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c);
     // Corners counter-clockwise from the bottom left.
     void Quad(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c, const SpriteVertex& d);
-    // Draws what is queued; returns the draw calls made.
-    int Flush();
+    // Draws what is queued, calling `use` before each run whose kind differs from the last; returns the
+    // draw calls made.
+    int Flush(const std::function<void(SpriteKind)>& use);
 
 private:
     GLuint vao_ = 0, buffer_ = 0;
@@ -35,6 +43,7 @@ private:
     std::vector<SpriteVertex> vertices_;
     struct Run {
         GLuint texture;
+        SpriteKind kind;
         size_t first, count;
     };
     std::vector<Run> runs_;

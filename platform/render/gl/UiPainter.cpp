@@ -90,8 +90,19 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
 
 UiPainter::~UiPainter() = default;
 
+void UiPainter::PrepareFont() {
+    Font();
+}
+
 bool UiPainter::Init(std::string& error) {
-    if (!program_.Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
+    const std::string fragment = shaders::kSpriteFragment;
+    const char* names[3] = {"IMAGE", "TEXT", "FLAT"};
+    for (int i = 0; i < 3; ++i) {
+        std::string source = std::string("#version 300 es\n#define ") + names[i] + "\n" + fragment;
+        if (!programs_[i].Build(std::string("sprite (") + names[i] + ")", shaders::kSpriteVertex,
+                                source.c_str(), error))
+            return false;
+    }
     batch_ = std::make_unique<SpriteBatch>();
     const FontAtlas& font = Font();
     if (font.loaded()) {
@@ -109,18 +120,23 @@ bool UiPainter::Init(std::string& error) {
 }
 
 void UiPainter::Begin(const Mat4& projection) {
-    program_.Use();
-    glUniformMatrix4fv(program_.Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform4f(program_.Uniform("uOutline"), 0.08f, 0.09f, 0.14f, 0.85f);
-    glUniform1i(program_.Uniform("uTexture"), 0);
+    projection_ = projection;
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void UiPainter::Use(SpriteKind kind) {
+    const ShaderProgram& p = programs_[int(kind)];
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection_));
+    if (kind == SpriteKind::Text) glUniform4f(p.Uniform("uOutline"), 0.08f, 0.09f, 0.14f, 0.85f);
+    if (kind != SpriteKind::Flat) glUniform1i(p.Uniform("uTexture"), 0);
 }
 
 int UiPainter::End() {
     // Sprites met for the first time while queueing joined the atlas: its mipmaps catch up first.
     resources_.atlas().Prepare();
-    int calls = batch_->Flush();
+    int calls = batch_->Flush([this](SpriteKind kind) { Use(kind); });
     glDisable(GL_BLEND);
     return calls;
 }
@@ -138,9 +154,10 @@ void UiPainter::Rect(const UIRect& r, const Texture* sprite, Color color) {
     Vec2 lo = r.min, hi = r.max();
     // A plain rectangle samples the middle of the white square.
     auto uv = [&](Vec2 unit) { return t.Uv(plain ? Vec2(0.5f) : unit); };
+    const float m = plain ? kFlatMode : 0.f;
     if (plain || t.border <= 0.f) {
-        batch_->Quad({Vec3(lo, 0), uv({0, 1}), c, 0}, {Vec3(hi.x, lo.y, 0), uv({1, 1}), c, 0},
-                     {Vec3(hi, 0), uv({1, 0}), c, 0}, {Vec3(lo.x, hi.y, 0), uv({0, 0}), c, 0});
+        batch_->Quad({Vec3(lo, 0), uv({0, 1}), c, m}, {Vec3(hi.x, lo.y, 0), uv({1, 1}), c, m},
+                     {Vec3(hi, 0), uv({1, 0}), c, m}, {Vec3(lo.x, hi.y, 0), uv({0, 0}), c, m});
         return;
     }
     // Nine slices: corners keep their shape, edges and middle stretch.
@@ -168,7 +185,8 @@ void UiPainter::Image(const UIRect& r, const Texture* sprite, Color color, const
     Vec4 c = V(color);
     auto vertex = [&](Vec2 p) {
         Vec2 t = (p - r.min) / r.size;
-        return SpriteVertex{Vec3(p, 0), texture.Uv(plain ? Vec2(0.5f) : Vec2(t.x, 1.f - t.y)), c, 0};
+        return SpriteVertex{Vec3(p, 0), texture.Uv(plain ? Vec2(0.5f) : Vec2(t.x, 1.f - t.y)), c,
+                            plain ? kFlatMode : 0.f};
     };
     FillOrigin origin = image.EffectiveFillOrigin();
     if (image.fillMethod != FillMethod::Radial360) {
@@ -331,7 +349,8 @@ void UiPainter::AdOverlay() {
     Rect(cross, resources_.Sprite("close"), {0.12f, 0.13f, 0.18f, 1.f});
 }
 
-void UiPainter::Particles(const RenderWorld& world, Vec3 right, Vec3 up) {
+void UiPainter::Particles(const RenderWorld& world, const Frustum& view, Vec3 right, Vec3 up, int& drawn,
+                          int& culled) {
     for (const Ref<ParticleSystem>& ref : world.particleSystems()) {
         ParticleSystem* system = ref.get();
         if (!system || system->particles().empty()) continue;
@@ -344,6 +363,12 @@ void UiPainter::Particles(const RenderWorld& world, Vec3 right, Vec3 up) {
         Color tint = material->color();
         for (const Particle& p : system->particles()) {
             Vec3 centre = Vec3(toWorld * Vec4(p.position, 1.f));
+            // The quad faces the camera: its corners lie within half a diagonal of the centre.
+            if (!view.Sees(centre, p.size * 0.7072f)) {
+                ++culled;
+                continue;
+            }
+            ++drawn;
             Vec3 rx = right * (p.size * 0.5f), uy = up * (p.size * 0.5f);
             Vec4 c = V(Times(p.color, tint));
             batch_->Quad(
@@ -353,7 +378,8 @@ void UiPainter::Particles(const RenderWorld& world, Vec3 right, Vec3 up) {
     }
 }
 
-void UiPainter::Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up) {
+void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, Vec3 right, Vec3 up,
+                       int& drawn, int& culled) {
     const FontAtlas& font = Font();
     if (!font.loaded()) return;
     for (TextLabel* label : scene.FindObjectsOfType<TextLabel>()) {
@@ -365,11 +391,16 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up) 
         }
         float fontSize = label->size / font.LineHeight(1.f);
         TextLayout layout = font.Layout(label->text, fontSize, 0.f, 0.5f);
-        Vec3 origin = label->WorldPosition() - r * (layout.size.x * 0.5f) + u * (layout.size.y * 0.5f);
-        // Labels behind the camera would mirror onto the screen.
-        if (glm::dot(label->WorldPosition() - camera.transform()->position(),
-                     camera.transform()->forward()) <= 0.f)
+        Vec3 centre = label->WorldPosition();
+        // Centred on its position, so half its diagonal bounds it. Labels behind the camera would mirror onto
+        // the screen.
+        if (!view.Sees(centre, glm::length(layout.size) * 0.5f) ||
+            glm::dot(centre - camera.transform()->position(), camera.transform()->forward()) <= 0.f) {
+            ++culled;
             continue;
+        }
+        drawn += int(layout.quads.size());
+        Vec3 origin = centre - r * (layout.size.x * 0.5f) + u * (layout.size.y * 0.5f);
         batch_->SetTexture(font_.id);
         Vec4 c = V(label->tint);
         float mode = TextMode(label->tint);
@@ -384,14 +415,15 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up) 
 }
 
 int UiPainter::DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera,
-                         const Mat4& viewProjection) {
+                         const Mat4& viewProjection, int& drawn, int& culled) {
     Begin(viewProjection);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     Quat rotation = camera.transform()->rotation();
     Vec3 right = rotation * Vec3(1, 0, 0), up = rotation * Vec3(0, 1, 0);
-    Particles(world, right, up);
-    Labels(scene, camera, right, up);
+    Frustum view(viewProjection);
+    Particles(world, view, right, up, drawn, culled);
+    Labels(scene, camera, view, right, up, drawn, culled);
     int calls = End();
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);

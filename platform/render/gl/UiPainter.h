@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/Math.h"
+#include "platform/render/gl/Frustum.h"
 #include "platform/render/gl/ResourceCache.h"
 #include "platform/render/gl/ShaderProgram.h"
 #include "platform/render/gl/SpriteBatch.h"
@@ -29,11 +30,17 @@ public:
     UiPainter& operator=(const UiPainter&) = delete;
 
     bool Init(std::string& error);
-    int DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera, const Mat4& viewProjection);
+    // Bakes the font once per process; any thread, no GL needed.
+    static void PrepareFont();
+    // Particles and world labels outside the view are skipped and counted in `culled`; `drawn` counts the
+    // quads drawn.
+    int DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera, const Mat4& viewProjection,
+                  int& drawn, int& culled);
     int DrawScreen(Scene& scene);
 
 private:
     void Begin(const Mat4& projection);
+    void Use(SpriteKind kind);
     // The texture a sprite draws from; `plain` when there is none and the rectangle is a flat colour.
     const Texture& Look(const Texture* sprite, bool& plain) const;
     int End();
@@ -45,11 +52,15 @@ private:
     void Joysticks(Scene& scene);
     void Banner();
     void AdOverlay();
-    void Particles(const RenderWorld& world, Vec3 right, Vec3 up);
-    void Labels(Scene& scene, const Camera& camera, Vec3 right, Vec3 up);
+    void Particles(const RenderWorld& world, const Frustum& view, Vec3 right, Vec3 up, int& drawn,
+                   int& culled);
+    void Labels(Scene& scene, const Camera& camera, const Frustum& view, Vec3 right, Vec3 up, int& drawn,
+                int& culled);
 
     ResourceCache& resources_;
-    ShaderProgram program_;
+    // By SpriteKind: images, text, flat colours.
+    ShaderProgram programs_[3];
+    Mat4 projection_{1.f};
     std::unique_ptr<SpriteBatch> batch_;
     // Where the font lies in the sprite atlas, and the white square plain rectangles sample.
     Texture font_;

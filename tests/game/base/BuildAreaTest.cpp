@@ -114,7 +114,7 @@ TEST(BuildArea, ASiteCompleteAtLoadCompletesSilentlyAndStillCountsForItsLevel) {
     site.Needs(10).Load();
 
     EXPECT_TRUE(site.area->completed());
-    EXPECT_EQ(site.Text(0), "12/10") << "a larger saved count is taken as it is";
+    EXPECT_EQ(site.Text(0), "10/10") << "a larger saved count is cut to the need";
     EXPECT_EQ(site.level->completedBuildAreaCount, 1);
     EXPECT_TRUE(site.building->activeSelf());
     EXPECT_EQ(CompletionEvents(), 0u);

@@ -136,6 +136,33 @@ TEST_F(ArrayPrefsTest, CorruptBooleanArraysReadSafely) {
     }
 }
 
+TEST_F(ArrayPrefsTest, IntegerArraysReadBackAndBadBlocksReadAsEmpty) {
+    ASSERT_TRUE(ArrayPrefs::SetIntArray("ints", {600, -250, 2147483647}));
+    EXPECT_EQ(ArrayPrefs::GetIntArray("ints"), (std::vector<int>{600, -250, 2147483647}));
+    ASSERT_TRUE(ArrayPrefs::SetIntArray("none", {}));
+    EXPECT_TRUE(ArrayPrefs::GetIntArray("none").empty());
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* error;  // after the key
+    };
+    const std::vector<Case> cases = {
+        {"not base64", "!!", "Corrupt preference file for "},
+        {"empty block", "", "Corrupt preference file for "},
+        {"a partial element", "AQECAw==", "Corrupt preference file for "},
+        {"a boolean array", "AgEAAAAB", " is not an integer array"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = std::string("badint.") + c.name;
+        ASSERT_TRUE(wy::Prefs::SetString(key, c.stored));
+        wy::LogCapture log;
+        EXPECT_TRUE(ArrayPrefs::GetIntArray(key).empty());
+        const std::string expected = std::string(c.error).starts_with(" ") ? key + c.error : c.error + key;
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{expected});
+    }
+}
+
 TEST_F(ArrayPrefsTest, RefusedStoreMakesSettersReturnFalseAndKeepsTheOldValue) {
     ASSERT_TRUE(ArrayPrefs::SetBoolArray("flags", {true}));
     wy::test::RefuseStoreWrites(prefs_.File());

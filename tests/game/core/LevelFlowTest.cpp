@@ -16,6 +16,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/services/Journal.h"
 #include "platform/ui/RectTransform.h"
+#include "support/StoreFaults.h"
 #include "support/TestWorld.h"
 
 namespace game {
@@ -223,18 +224,85 @@ TEST(DemolishParcel, SavesEachDemolitionAndRestoresTheStandingBuildings) {
     EXPECT_EQ(parcel->completedCount, 3);
 }
 
-TEST(DemolishParcel, ClearedAtLoadWhenEmptyOrItsSaveIsUnreadable) {
+TEST(DemolishParcel, ClearedAtLoadWhenEmptyAndStandingWhenItsSaveIsUnreadable) {
     {
         LevelWorld w;
         EXPECT_TRUE(w.level()->buildAreaList[1]->gameObject()->activeSelf()) << "a parcel with no buildings";
         EXPECT_FALSE(w.site()->gameObject()->activeSelf());
     }
-    // A corrupt saved array reads as empty: the parcel counts as cleared and its buildings stay as authored.
+    // A corrupt saved array reads as every building standing: they can be brought down again, and the
+    // site opens only then.
     LevelWorld w(false);
     wy::Prefs::SetString("L0P_completed", "not base64 at all!");
     w.Load();
-    EXPECT_TRUE(w.site()->gameObject()->activeSelf());
+    EXPECT_FALSE(w.site()->gameObject()->activeSelf());
     for (auto& b : w.parcel()->buildingList) EXPECT_TRUE(b->gameObject()->activeSelf());
+}
+
+// A level re-authored between versions must never strand a save: the array follows the building list.
+TEST(DemolishParcel, ASavedArrayOfAnotherLengthFollowsTheBuildingList) {
+    struct Case {
+        const char* name;
+        std::vector<bool> saved;
+        bool cleared;
+        std::vector<bool> standing;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"longer, every listed building down",
+         {true, true, true, false, false},
+         true,
+         {false, false, false},
+         "has 5 entries for 3 buildings; the extra entries are ignored"},
+        {"shorter, the missing ones standing",
+         {true, true},
+         false,
+         {false, false, true},
+         "has 2 entries for 3 buildings; the missing ones read as standing"},
+        {"matching", {true, false, true}, false, {false, true, false}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld w(false);
+        ArrayPrefs::SetBoolArray("L0P_completed", c.saved);
+        wy::LogCapture log;
+        w.Load();
+        EXPECT_EQ(w.site()->gameObject()->activeSelf(), c.cleared);
+        for (size_t i = 0; i < c.standing.size(); ++i)
+            EXPECT_EQ(w.parcel()->buildingList[i]->gameObject()->activeSelf(), c.standing[i]) << i;
+        EXPECT_EQ(log.Count("Saved value L0P_completed"), c.error ? 1 : 0);
+        if (c.error) {
+            EXPECT_EQ(log.Count(c.error), 1);
+        }
+        // The rest fall: the parcel clears exactly once every listed building is down.
+        for (size_t i = 0; i < 3; ++i) w.parcel()->buildingList[i]->OnBuildingDestroyed.Invoke(int(i));
+        EXPECT_TRUE(w.site()->gameObject()->activeSelf());
+        // Written at the next change in the list's length; a cleared parcel keeps its array as saved.
+        if (!c.cleared) {
+            EXPECT_EQ(ArrayPrefs::GetBoolArray("L0P_completed"), (std::vector<bool>{true, true, true}));
+        }
+    }
+}
+
+// A store that refuses every write: the game plays on from memory, says so once, and moves on.
+TEST(LevelManagerLoad, ARefusingStoreIsReportedOnceAndLevelsStillMoveOn) {
+    LevelWorld w;
+    wy::test::RefuseStoreWrites(wy::Prefs::Store()->File());
+    wy::LogCapture log;
+    w.parcel()->buildingList[0]->OnBuildingDestroyed.Invoke(0);
+    w.NextLevel();
+    EXPECT_EQ(w.manager()->currentLevelIndex, 1);
+    EXPECT_EQ(w.level()->levelName, "L1");
+    w.NextLevel();
+    EXPECT_EQ(w.manager()->currentLevelIndex, 2);
+    EXPECT_EQ(w.level()->levelName, "L2");
+    EXPECT_EQ(log.Count("refuses writes"), 1) << "said once";
+    EXPECT_LE(log.Errors().size(), 1u);
+
+    // What the file holds is the old state: level 0.
+    w.world.Restart();
+    w.Load();
+    EXPECT_EQ(w.manager()->currentLevelIndex, 0);
 }
 
 }  // namespace

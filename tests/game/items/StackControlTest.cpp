@@ -1,12 +1,16 @@
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/core/ArrayPrefs.h"
+#include "game/core/LevelManager.h"
 #include "game/items/ObjectCollector.h"
 #include "game/items/Spender.h"
 #include "game/items/StackControl.h"
 #include "items/ItemsWorld.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 
 namespace game {
@@ -21,7 +25,7 @@ void ExpectAt(const Collectible* item, const wy::Transform* point) {
     EXPECT_NEAR(glm::length(a - b), 0.f, 1e-4f) << item->gameObject()->name;
 }
 
-TEST(StackControl, CollectsUpToCapacityThenDropsPickUpsAndIgnoresBuildingBricks) {
+TEST(StackControl, CollectsUpToCapacityThenDropsPickUpsAndRefusedBuildingBricks) {
     ItemsWorld w({.capacity = 3});
     StackControl& stack = *w.stack;
     w.Carry({K::Brick, K::Brick});
@@ -47,8 +51,9 @@ TEST(StackControl, CollectsUpToCapacityThenDropsPickUpsAndIgnoresBuildingBricks)
     EXPECT_EQ(dropped->transform()->parent(), w.pools->poolParent.get());
     w.world.StepSeconds(0.5f);
     EXPECT_LT(dropped->transform()->position().y, 3.f) << "dropped as a physical body";
-    EXPECT_EQ(given->transform()->position(), wy::Vec3(8.f, 3.f, 0.f)) << "left where the building put it";
-    EXPECT_TRUE(given->_rigidBody->isKinematic);
+    EXPECT_LT(given->transform()->position().y, 3.f) << "a refused brick falls too, never hanging in the air";
+    EXPECT_FALSE(given->_rigidBody->isKinematic);
+    EXPECT_TRUE(given->_collider->enabled()) << "to be picked up later";
     EXPECT_EQ(w.stack->brickText->text, "2");
 }
 
@@ -86,6 +91,133 @@ TEST(StackControl, RestoresTheStackByKindFromTheSavedCounts) {
     EXPECT_EQ(stack.GoldCount(), 7);
     EXPECT_EQ(stack.goldText->text, "7");
     for (auto& gold : w.pools->goldPool) EXPECT_FALSE(gold->activeSelf()) << "gold is only a number";
+}
+
+// A save edited by hand or damaged decides neither how much is made nor how far arithmetic goes.
+TEST(StackControl, SavedValuesBeyondWhatTheGameCanUseAreCutWithOneLineNamingKeyAndValue) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::variant<int, std::string>>> saved;
+        int capacity, bricks, cement, gold;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {"a brick count of int max",
+         {{"PlayerBrickCount", 2147483647}},
+         10,
+         10,
+         0,
+         0,
+         {"Saved value PlayerBrickCount = 2147483647 is outside 0..10; using 10"}},
+        {"carried kinds together beyond the capacity",
+         {{"PlayerBrickCount", 8}, {"PlayerCementCount", 5}},
+         10,
+         8,
+         2,
+         0,
+         {"Saved value PlayerCementCount = 5 is outside 0..2; using 2"}},
+        {"a count saved as text",
+         {{"PlayerCementCount", std::string("2")}},
+         10,
+         0,
+         0,
+         0,
+         {"Saved value PlayerCementCount = \"2\" (a text) is not a whole number; using 0"}},
+        {"negative gold",
+         {{"PlayerGoldCount", -5}},
+         10,
+         0,
+         0,
+         0,
+         {"Saved value PlayerGoldCount = -5 is outside 0..1000000000; using 0"}},
+        {"an upgrade level of int max",
+         {{"UpgradeCenterLevel", 2147483647}, {"PlayerBrickCount", 12}},
+         510,
+         12,
+         0,
+         0,
+         {"Saved value UpgradeCenterLevel = 2147483647 is outside 0..100; using 100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemsWorld w({.capacity = 10, .points = 16}, false);
+        for (const auto& [key, value] : c.saved) {
+            if (const int* i = std::get_if<int>(&value))
+                wy::Prefs::SetInt(key, *i);
+            else
+                wy::Prefs::SetString(key, std::get<std::string>(value));
+        }
+        wy::LogCapture log;
+        w.world.Step();
+        EXPECT_EQ(w.stack->currentStackCapacity, c.capacity);
+        EXPECT_EQ(w.stack->BrickCount(), c.bricks);
+        EXPECT_EQ(w.stack->CementCount(), c.cement);
+        EXPECT_EQ(w.stack->GoldCount(), c.gold);
+        EXPECT_EQ(w.stack->collectedItems.size(), size_t(c.bricks + c.cement));
+        EXPECT_EQ(wy::Prefs::GetInt("PlayerBrickCount"), c.bricks) << "the count as used is what is saved";
+        std::vector<std::string> errors;
+        for (const auto& line : log.Errors())
+            if (line.starts_with("Saved value")) errors.push_back(line);
+        EXPECT_EQ(errors, c.errors);
+    }
+}
+
+// Bricks a full stack refuses lie on the level's ground, survive a restart there, and nothing of them
+// stays once the level leaves.
+TEST(StackControl, RefusedBricksBelongToTheLevelAcrossRestartsAndLeaveWithIt) {
+    ItemsWorld w({.capacity = 1});
+    auto* manager = w.world.scene().CreateObject("Levels")->AddComponent<LevelManager>();
+    w.hub->levelManager = manager;
+    w.world.Step();  // its first frame, with no level list, loads nothing
+    auto makeLevel = [&] {
+        wy::GameObject* object = w.world.scene().CreateObject("L");
+        object->transform()->SetPosition(wy::Vec3(0.f, 0.f, 20.f));
+        auto* level = object->AddComponent<Level>();
+        level->levelName = "L";
+        manager->loadedLevel = object;
+        return level;
+    };
+    Level* level = makeLevel();
+    w.Carry({K::Brick});
+
+    Collectible* refused = w.Lying(K::Brick, wy::Vec3(6.f, 3.f, 22.5f));
+    refused->DisableCollider();
+    w.stack->CollectFromBuilding(refused);
+    EXPECT_EQ(w.stack->BrickCount(), 1);
+    ASSERT_EQ(level->looseBricks.size(), 1u);
+    EXPECT_EQ(ArrayPrefs::GetIntArray("L_looseBricks"), (std::vector<int>{600, 250})) << "its spot, in cm";
+
+    // A restart: the level loads again and drops the brick where it lay.
+    refused->gameObject()->SetActive(false);
+    w.world.scene().Destroy(level->gameObject());
+    w.world.Step();
+    level = makeLevel();
+    level->InitializeLevel(nullptr, nullptr);
+    ASSERT_EQ(level->looseBricks.size(), 1u);
+    Collectible* restored = level->looseBricks[0].get();
+    EXPECT_TRUE(restored->gameObject()->activeSelf());
+    EXPECT_NEAR(restored->transform()->position().x, 6.f, 1e-4f);
+    EXPECT_NEAR(restored->transform()->position().z, 22.5f, 1e-4f);
+    w.world.StepSeconds(0.5f);
+    EXPECT_LT(restored->transform()->position().y, 2.f) << "it falls, never hanging in the air";
+
+    // Picked up once there is room: counted and gone from the level's list in one change.
+    w.stack->currentStackCapacity = 3;
+    w.stack->CollectObject(restored);
+    EXPECT_EQ(w.stack->BrickCount(), 2);
+    EXPECT_TRUE(level->looseBricks.empty());
+    EXPECT_FALSE(wy::Prefs::HasKey("L_looseBricks"));
+
+    // Leaving the level takes what still lies there back to the pool.
+    w.world.StepSeconds(0.7f);
+    w.stack->currentStackCapacity = 2;
+    Collectible* left = w.Lying(K::Brick, wy::Vec3(1.f, 3.f, 20.f));
+    w.stack->CollectFromBuilding(left);
+    ASSERT_EQ(level->looseBricks.size(), 1u);
+    level->LeaveScene();
+    EXPECT_FALSE(left->gameObject()->activeSelf());
+    EXPECT_TRUE(level->looseBricks.empty());
+    EXPECT_FALSE(wy::Prefs::HasKey("L_looseBricks"));
 }
 
 TEST(StackControl, ABuildAreaStepSendsTheTopmostOfEachNeededKindAndTheRestDrop) {
