@@ -21,7 +21,10 @@
 #include "game/vehicle/VehicleMovement.h"
 #include "platform/core/Time.h"
 #include "platform/nav/NavMeshRegistry.h"
+#include "platform/render/AdOverlay.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/AdService.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UIEventSystem.h"
 
 namespace wy::app {
@@ -32,6 +35,8 @@ constexpr double kSettleAfterPress = 3.5;  // the old level leaves, the new one 
 constexpr double kStuckCheck = 2.0;
 constexpr double kDetourSeconds = 1.2;
 constexpr float kArrived = 1.2f;
+constexpr double kReadCloseSeconds =
+    0.6;  // a player's pause between the close button lighting up and the tap
 const Vec3 kBaseSpot(0.f, 0.f, -12.f);
 
 float FlatDistance(const Vec3& a, const Vec3& b) {
@@ -56,7 +61,9 @@ Autoplay::Autoplay(Scene& scene, Report report)
       thumb_(scene),
       economy_(std::make_unique<BotEconomy>(scene)) {}
 
-Autoplay::~Autoplay() = default;
+Autoplay::~Autoplay() {
+    AdService::SetClosedByPlayer(false);
+}
 
 template <class T>
 T* Autoplay::Cached(Ref<T>& ref) const {
@@ -274,9 +281,31 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     return false;
 }
 
+// An ad on screen: the thumb lets go, waits for the close button and taps it, as a player does.
+bool Autoplay::WatchAd() {
+    const ShowingAd* ad = AdService::Showing();
+    if (!ad) {
+        adClosableAt_ = -1.0;
+        return false;
+    }
+    Release();
+    if (!ad->canClose()) return true;
+    if (adClosableAt_ < 0.0) adClosableAt_ = time_;
+    if (time_ - adClosableAt_ < kReadCloseSeconds) return true;
+    bool rewarded = ad->kind == AdKind::Rewarded;
+    render::PressAdOverlay(Canvas::CanvasToScreen(render::AdCloseButtonRect().center()));
+    if (!AdService::Showing()) {
+        ++adsClosed_;
+        Say(std::string("closed ") + (rewarded ? "a rewarded video" : "an interstitial"));
+    }
+    return true;
+}
+
 void Autoplay::BeforeFrame() {
     time_ += Time::deltaTime() > 0.f ? Time::deltaTime() : 1.f / 60.f;
+    AdService::SetClosedByPlayer(true);
     NoteEvents();
+    if (WatchAd()) return;
     if (time_ < waitUntil_) {
         Release();
         return;
@@ -374,8 +403,9 @@ void Autoplay::Release() {
 std::string Autoplay::Summary() const {
     std::ostringstream out;
     out << "bot: summary: " << levelsMovedOn_ << " level(s) moved on, " << collapsed_.size()
-        << " building(s) collapsed, " << completed_.size() << " site(s) completed, now on level "
-        << currentLevelIndex() << " after " << Time::time() << " s of game time";
+        << " building(s) collapsed, " << completed_.size() << " site(s) completed, " << adsClosed_
+        << " ad(s) closed, now on level " << currentLevelIndex() << " after " << Time::time()
+        << " s of game time";
     return out.str();
 }
 

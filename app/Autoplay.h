@@ -48,6 +48,7 @@ public:
 private:
     struct Goal;
     void NoteEvents();
+    bool WatchAd();                     // true while an ad is on screen
     void Say(const std::string& what);  // one progress line, stamped with the game time
     bool ChooseGoal(Goal& goal);
     // The base plan being followed; a change is told as one progress line.
@@ -69,6 +70,8 @@ private:
     std::set<std::string> collapsed_;
     std::set<std::string> completed_;
     int levelsMovedOn_ = 0;
+    int adsClosed_ = 0;
+    double adClosableAt_ = -1.0;
     int lastLevelIndex_ = -1;
     mutable Ref<game::LevelManager> manager_;
     mutable Ref<game::VehicleMovement> vehicle_;

@@ -13,6 +13,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/services/AdService.h"
 #include "platform/services/Journal.h"
 #include "platform/ui/JoystickGesture.h"
 #include "platform/ui/UIEventSystem.h"
@@ -197,6 +198,7 @@ json Console::AutoplayFor(const Args& a) {
         botLinesDropped_ += botLines_.size() - kMaxAnswerEvents;
         botLines_.erase(botLines_.begin(), botLines_.end() - long(kMaxAnswerEvents));
     }
+    AdService::SetClosedByPlayer(false);  // between commands no one closes ads: they end by themselves
     answer["events"] = botLines_;
     if (botLinesDropped_ > 0) answer["eventsDropped"] = botLinesDropped_;
     botLines_.clear();

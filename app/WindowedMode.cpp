@@ -70,6 +70,7 @@ int RunWindowed(const Options& options, const std::string& exe) {
         auto start = Clock::now();
         float dt = std::min(std::chrono::duration<float>(start - last).count(), 1.f / 3.f);
         last = start;
+        for (const InputEvent& lift : ads.LiftGameFingers()) Input::Push(lift);
         if (bot) bot->BeforeFrame();
         scene.RunFrame(dt);
         audio.Sync(scene);

@@ -65,6 +65,9 @@ void LevelManager::OnDestroy() {
 
 void LevelManager::LoadNextLevel() {
     _firstTimeOpened = false;
+    // The completed level's pending half-show would otherwise leave the button half open on the next.
+    CancelInvoke(&LevelManager::HalfShowNextLevelButton);
+    CancelInvoke(&LevelManager::DisableFirstTimeBool);
     // Leaving a level (its sites and parcels forgotten) and moving the index on are one change: a
     // kill part-way leaves the old level with its progress, or the new one.
     wy::Prefs::Batch change;

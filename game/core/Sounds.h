@@ -9,6 +9,7 @@ namespace sounds {
 inline constexpr const char* kPickup = "pickup";
 inline constexpr const char* kBrickLoose = "brick_loose";
 inline constexpr const char* kSiteComplete = "site_complete";
+inline constexpr const char* kLevelComplete = "level_complete";
 
 void PlayOn(wy::GameObject& object, const char* clip, float volumeScale = 1.f);
 }  // namespace sounds

@@ -1,5 +1,6 @@
 #include "game/demolition/Bricks.h"
 
+#include "game/demolition/PartSupport.h"
 #include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
 
@@ -14,6 +15,11 @@ void Bricks::Start() {
 }
 
 void Bricks::TakeOwnParts() {
+    if (!restTaken_) {
+        restTaken_ = true;
+        restPosition_ = transform()->localPosition();
+        defaultScale = transform()->localScale();
+    }
     if (!brickRB) brickRB = GetComponent<wy::Rigidbody>();
     if (!parentBuilding) parentBuilding = gameObject()->GetComponentInParent<BuildingPartedCollision>();
 }
@@ -22,13 +28,25 @@ void Bricks::EnableBrickPhysics() {
     if (interacted) return;
     interacted = true;
     TakeOwnParts();  // the collapse may reach a part before its first frame
-    if (brickRB) {
-        brickRB->SetIsKinematic(false);
-        brickRB->useGravity = true;
-        brickRB->interpolation = wy::RigidbodyInterpolation::Interpolate;
-    }
+    if (!dropped_) LetFall();
     if (parentBuilding) parentBuilding->CollapseFromContactPoint();
     timerStarted = true;
+    // What this part held up falls too.
+    if (parentBuilding && !parentBuilding->IsBuildingCollapsed) DropUnsupportedParts(*parentBuilding);
+}
+
+void Bricks::DropUnsupported() {
+    if (interacted || dropped_) return;
+    dropped_ = true;
+    TakeOwnParts();
+    LetFall();
+}
+
+void Bricks::LetFall() {
+    if (!brickRB) return;
+    brickRB->SetIsKinematic(false);
+    brickRB->useGravity = true;
+    brickRB->interpolation = wy::RigidbodyInterpolation::Interpolate;
 }
 
 void Bricks::FixedUpdate() {

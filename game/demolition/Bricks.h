@@ -29,14 +29,27 @@ public:
 
     // Loosens the part once and counts it on its building.
     void EnableBrickPhysics();
+    // Lets a part that lost its support fall, without counting it: the breaker still counts it when it
+    // reaches it, and the building's collapse takes it as it takes every part.
+    void DropUnsupported();
+    bool dropped() const { return dropped_; }
+    // Where it was built, in its parent's space, before anything moved it.
+    wy::Vec3 restPosition() {
+        TakeOwnParts();
+        return restPosition_;
+    }
     void DisableBrick();
 
 private:
     void TakeOwnParts();
+    void LetFall();
     wy::Routine ScaleDownAndDisable();
 
     wy::Vec3 startScale{1.f};
     float elapsedTime = 0.f;
+    bool dropped_ = false;
+    bool restTaken_ = false;
+    wy::Vec3 restPosition_{0.f};
 
     WY_COMPONENT(Bricks, 0, VacuumTransform, interacted, brickRB, parentBuilding, parentTransform,
                  timerStarted, dissapearTimer, timeLeft, defaultScale, startScale, elapsedTime)

@@ -85,8 +85,11 @@ void StackControl::SetCount(CollectibleType kind, int value) {
 }
 
 void StackControl::Update() {
-    // Development key: the counter shows it at its next refresh.
-    if (wy::Input::KeyDown(wy::Key::G)) SetGoldCount(goldCount + 35);
+    // Development key: the gold counter shows the new amount at once.
+    if (wy::Input::KeyDown(wy::Key::G)) {
+        SetGoldCount(goldCount + 35);
+        UpdateInventoryTexts();
+    }
 }
 
 void StackControl::Initialize() {

@@ -24,6 +24,10 @@ public:
     wy::Vec3 zoomOut{0.f};
     float lerpSpeed = 1.f;
     wy::Vec3 Offset{0.f};
+    // Look-ahead: the camera leads the vehicle by its velocity times this, at most `maxLookAhead`
+    // metres, so what lies ahead at driving speed is on screen before the vehicle reaches it.
+    float lookAheadSeconds = 0.f;
+    float maxLookAhead = 0.f;
     wy::Ref<wy::ParticleSystem> Confetti;
 
     int MyProperty() const { return myVar; }
@@ -46,10 +50,16 @@ public:
     void SetTargetToUpgradeCenter();
 
 private:
+    wy::Vec3 LookAhead(wy::GameObject& followed);
+    wy::Ref<wy::GameObject> leadOf_;  // whose velocity `lead_` follows
+    wy::Vec3 lastTargetPosition_{0.f};
+    wy::Vec3 lead_{0.f};
+    WY_RUNTIME_STATE(CameraFollow, leadOf_)
     void Introduce(const char* key, const wy::Ref<wy::GameObject>& place);
 
     WY_COMPONENT(CameraFollow, 0, grassTarget, cementTarget, woodTarget, sellTarget, upgradeTarget,
-                 drillTarget, myVar, target, zoomIn, zoomOut, lerpSpeed, Offset, Confetti)
+                 drillTarget, myVar, target, zoomIn, zoomOut, lerpSpeed, Offset, Confetti, lookAheadSeconds,
+                 maxLookAhead)
 };
 
 }  // namespace game

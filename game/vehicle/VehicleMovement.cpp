@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "game/core/GameManager.h"
+#include "game/vehicle/BuildingSurface.h"
 #include "game/vehicle/CameraFollow.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -107,7 +108,10 @@ void VehicleMovement::MovePlayer() {
     if (!agent || !agent->isOnNavMesh()) return;
     if (wy::Input::PointerHeld()) {
         const float dt = wy::Time::deltaTime();
-        const wy::Vec2 stick = variableJoystick ? variableJoystick->Direction() : wy::Vec2(0.f);
+        wy::Vec2 stick = variableJoystick ? variableJoystick->Direction() : wy::Vec2(0.f);
+        // No driving through walls: against a building the push into it stops at its surface.
+        if (movementState != MovementState::Free && pushedBuilding && !pushedBuilding->IsBuildingCollapsed)
+            stick = HoldAtSurface(*pushedBuilding, transform()->position(), stick, surfaceReach);
         movement = wy::Vec3(stick.x, 0.f, stick.y);
         agent->Move(wy::Vec3(stick.x * dt * RunSpeed, 0.f, stick.y * dt * RunSpeed));
         agent->SetDestination(transform()->position() + movement);
@@ -125,6 +129,7 @@ void VehicleMovement::MovePlayer() {
 
 void VehicleMovement::SetMovementStateToBreak(BuildingPartedCollision* building, MovementState) {
     if (!building || !demolishControl) return;
+    pushedBuilding = building;
     if (demolishControl->demolishPower < building->demolishDifficulty) {
         if (sequenceReady) {
             upgradeNeededWarningSequence.Restart();

@@ -41,6 +41,9 @@ public:
     wy::Ref<wy::UIText> upgradeNeededText;
     wy::Sequence upgradeNeededWarningSequence;
     bool sequenceReady = true;
+    // The building being pressed while demolishing or stopped; the vehicle holds at its surface.
+    wy::Ref<BuildingPartedCollision> pushedBuilding;
+    float surfaceReach = 2.6f;  // from the vehicle's centre: the drum just inside, the cab outside
 
     void Start() override;
     void Update() override;
@@ -52,10 +55,12 @@ public:
 private:
     void SequenceEnded();
     void LateEnableSequence();
+    WY_RUNTIME_STATE(VehicleMovement, pushedBuilding)
 
     WY_COMPONENT(VehicleMovement, 0, demolishControl, variableJoystick, RunSpeed, FirstSpeed, BreakSpeed,
                  rotSpeed, rotSpeedFirst, direction, rb, wheels, EngineSound, IsMoving, HasSpeed,
-                 FirstCameraOffset, movement, agent, movementState, upgradeNeededText, sequenceReady)
+                 FirstCameraOffset, movement, agent, movementState, upgradeNeededText, sequenceReady,
+                 surfaceReach)
 };
 
 }  // namespace game

@@ -133,10 +133,31 @@ std::vector<float> SiteComplete() {
     return s;
 }
 
+// A longer fanfare than a site's: two rising arpeggios, the second an octave up, ending on a held chord.
+std::vector<float> LevelComplete() {
+    std::vector<float> s = Silence(1.6f);
+    const float notes[] = {392.f, 523.25f, 659.25f, 783.99f, 1046.5f, 1318.5f};
+    for (int n = 0; n < 6; ++n) {
+        size_t start = size_t(0.11f * float(n) * kRate);
+        float decay = n == 5 ? 0.6f : 0.22f;
+        for (size_t i = start; i < s.size(); ++i) {
+            float t = float(i - start) / kRate;
+            float f = notes[n];
+            float tone = std::sin(kTau * f * t) + 0.35f * std::sin(kTau * 2.f * f * t) +
+                         0.15f * std::sin(kTau * 3.f * f * t);
+            float attack = std::min(1.f, t / 0.006f);
+            s[i] += tone * attack * std::exp(-t / decay);
+        }
+    }
+    SoftEnds(s, 0.f, 0.05f);
+    Normalize(s, 0.8f);
+    return s;
+}
+
 }  // namespace
 
 std::vector<std::string> SynthesizedClips::Names() {
-    return {"engine_hum", "pickup", "brick_loose", "site_complete"};
+    return {"engine_hum", "pickup", "brick_loose", "site_complete", "level_complete"};
 }
 
 AudioClip SynthesizedClips::Make(std::string_view name) {
@@ -152,6 +173,8 @@ AudioClip SynthesizedClips::Make(std::string_view name) {
         clip.samples = BrickLoose();
     else if (name == "site_complete")
         clip.samples = SiteComplete();
+    else if (name == "level_complete")
+        clip.samples = LevelComplete();
     else
         Log::Error("SynthesizedClips: no sound is made for \"" + std::string(name) + "\"");
     clip.length = float(clip.samples.size()) / kRate;

@@ -17,6 +17,12 @@ UIRect AdCardRect() {
     return {(size - card) * 0.5f, card};
 }
 
+UIRect AdClickButtonRect() {
+    UIRect card = AdCardRect();
+    Vec2 size(std::min(480.f, card.size.x - 80.f), 100.f);
+    return {Vec2(card.center().x - size.x * 0.5f, card.min.y + 180.f), size};
+}
+
 UIRect BannerRect() {
     return {Vec2(0.f), Vec2(Canvas::Size().x, 150.f)};
 }
@@ -27,9 +33,10 @@ bool PressAdOverlay(Vec2 screenPoint) {
     UIRect close = AdCloseButtonRect();
     close.min -= Vec2(24.f);
     close.size += Vec2(48.f);
-    if (close.Contains(Canvas::ScreenToCanvas(screenPoint)))
+    Vec2 at = Canvas::ScreenToCanvas(screenPoint);
+    if (close.Contains(at))
         AdService::Close();
-    else
+    else if (AdClickButtonRect().Contains(at))
         AdService::Click();
     return true;
 }
@@ -42,15 +49,34 @@ bool AdInputFilter::Take(const InputEvent& e) {
     using Kind = InputEvent::Kind;
     bool pointer = e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp;
     if (!pointer) return false;
-    if (fingers_.count(e.fingerId)) {
-        if (e.kind == Kind::PointerUp) fingers_.erase(e.fingerId);
+    for (std::set<int>* owned : {&fingers_, &ignored_}) {
+        if (!owned->count(e.fingerId)) continue;
+        if (e.kind == Kind::PointerUp) owned->erase(e.fingerId);
         return true;
     }
     if (e.kind == Kind::PointerDown && (PressAdOverlay(e.position) || BannerCovers(e.position))) {
         fingers_.insert(e.fingerId);
         return true;
     }
+    if (e.kind == Kind::PointerUp)
+        gameFingers_.erase(e.fingerId);
+    else
+        gameFingers_[e.fingerId] = e.position;
     return false;
+}
+
+std::vector<InputEvent> AdInputFilter::LiftGameFingers() {
+    std::vector<InputEvent> lifts;
+    if (!AdService::Showing()) return lifts;
+    for (const auto& [finger, position] : gameFingers_) {
+        InputEvent up{InputEvent::Kind::PointerUp};
+        up.fingerId = finger;
+        up.position = position;
+        lifts.push_back(up);
+        ignored_.insert(finger);
+    }
+    gameFingers_.clear();
+    return lifts;
 }
 
 }  // namespace wy::render

@@ -1,7 +1,10 @@
 #include "platform/services/AdService.h"
 
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/services/Journal.h"
 #include "platform/services/Services.h"
@@ -29,7 +32,11 @@ struct AdState {
     std::vector<PendingFailure> failures;
     bool bannerRequested = false;
     bool mediationReady = false;
+    double lastAdEndedAt = -1.0;  // service time; negative before the first
+    int playerLevel = -1;         // the highest level started, kept in the save directory; -1: not read yet
 };
+
+bool closedByPlayer = false;  // outlives the state: set once by whoever plays
 
 AdState& State() {
     static AdState state;
@@ -55,10 +62,62 @@ void StartLoading(AdKind kind, float afterSeconds) {
     slot.readyAt = Services::Clock() + afterSeconds;
 }
 
+constexpr const char* kPacingFile = "ad_pacing.json";
+
+// The highest level the player has started, across runs: levels wrap around, the first ones stay first.
+int PlayerLevel() {
+    AdState& s = State();
+    if (s.playerLevel >= 0) return s.playerLevel;
+    s.playerLevel = 0;
+    const auto& dir = Services::Settings().saveDir;
+    if (dir.empty()) return 0;
+    std::ifstream in(dir / kPacingFile);
+    if (!in) return 0;
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_object() && j.contains("highestLevel") && j["highestLevel"].is_number_integer() &&
+        j["highestLevel"].get<int>() >= 0)
+        s.playerLevel = j["highestLevel"].get<int>();
+    else
+        Log::Error("ads: " + (dir / kPacingFile).string() +
+                   ": field \"highestLevel\" wants a whole number from 0; counting from level 0");
+    return s.playerLevel;
+}
+
+std::string Seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", value);
+    return text;
+}
+
+// Why an interstitial may not show now under the pacing rules, or "" when it may.
+std::string PacingRefusal() {
+    const InterstitialPacing& pacing = Services::Settings().pacing;
+    const AdState& s = State();
+    const double now = Services::Clock();
+    if (PlayerLevel() < pacing.fromLevel)
+        return "level " + std::to_string(PlayerLevel()) + " is before level " +
+               std::to_string(pacing.fromLevel);
+    if (now + 1e-6 < pacing.firstAfterSeconds)
+        return "first one after " + Seconds(pacing.firstAfterSeconds) + ", now " + Seconds(now);
+    if (s.lastAdEndedAt >= 0.0 && now + 1e-6 < s.lastAdEndedAt + pacing.minGapSeconds)
+        return "gap of " + Seconds(pacing.minGapSeconds) + ", " + Seconds(now - s.lastAdEndedAt) +
+               " since the last ad";
+    return {};
+}
+
 bool IsReady(AdKind kind, const char* op) {
     Services::NoteUse();
-    bool ready = SlotOf(kind).ready && !State().showing;
-    Journal::Append("ads", op, {{"result", ready}});
+    std::string why;
+    if (State().showing)
+        why = "another ad is showing";
+    else if (!SlotOf(kind).ready)
+        why = State().mediationReady ? "still loading" : "mediation not initialised";
+    else if (kind == AdKind::Interstitial)
+        why = PacingRefusal();
+    bool ready = why.empty();
+    nlohmann::json args = {{"result", ready}};
+    if (!ready) args["why"] = why;
+    Journal::Append("ads", op, std::move(args));
     return ready;
 }
 
@@ -67,12 +126,17 @@ void Show(AdKind kind, std::shared_ptr<AdShowRequest> request, int level, const 
     AdState& s = State();
     const AdUnitSettings& unit = Unit(kind);
     Slot& slot = SlotOf(kind);
-    const char* result = "showing";
+    std::string result = "showing";
+    std::string paced = kind == AdKind::Interstitial ? PacingRefusal() : std::string();
     if (s.showing) {
         result = "another ad is showing";
         s.failures.push_back({kind, request, kAdErrorAnotherShowing, false});
     } else if (!slot.ready) {
         result = "not ready";
+        s.failures.push_back({kind, request, kAdErrorNotReady, false});
+    } else if (!paced.empty()) {
+        // Asked while allowed, shown later: the rules hold at the show as well.
+        result = "paced: " + paced;
         s.failures.push_back({kind, request, kAdErrorNotReady, false});
     } else if (unit.outcome == AdOutcome::Failed) {
         result = "display failed";
@@ -113,6 +177,7 @@ void EndShow(bool watchedToEnd) {
     FireDisplayed();
     ShowingAd ad = std::move(*s.showing);
     s.showing.reset();
+    s.lastAdEndedAt = Services::Clock();
     StartLoading(ad.kind, Unit(ad.kind).reloadSeconds);
     if (watchedToEnd && ad.kind == AdKind::Rewarded) {
         AdReward reward{"reward", 1};
@@ -180,9 +245,32 @@ bool AdService::Click() {
     return true;
 }
 
+void AdService::SetClosedByPlayer(bool byPlayer) {
+    closedByPlayer = byPlayer;
+}
+
 bool AdService::BannerVisible() {
     const AdState& s = State();
     return s.bannerRequested && s.mediationReady;
+}
+
+void AdService::NoteProgression(bool started, const std::string& progression1) {
+    constexpr std::string_view kPrefix = "Level_";
+    if (!started || !progression1.starts_with(kPrefix)) return;
+    const std::string digits = progression1.substr(kPrefix.size());
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    const int level = std::stoi(digits);
+    if (level <= PlayerLevel()) return;
+    State().playerLevel = level;
+    Journal::Append("ads", "PlayerLevel", {{"highestLevel", level}});
+    const auto& dir = Services::Settings().saveDir;
+    if (dir.empty()) return;
+    std::ofstream out(dir / kPacingFile, std::ios::trunc);
+    out << nlohmann::json{{"highestLevel", level}}.dump() << "\n";
+    if (!out)
+        Log::Error("ads: cannot write " + (dir / kPacingFile).string() +
+                   "; the level counts for this run only");
 }
 
 void AdService::Reset() {
@@ -222,7 +310,7 @@ void AdService::Tick(float dt) {
     if (!s.displayedFired) FireDisplayed();
     if (!s.showing) return;  // a displayed hook may close it
     s.showing->timeLeft = std::max(0.f, s.showing->timeLeft - dt);
-    if (Application::isHeadless && s.showing->timeLeft <= 1e-6f) {
+    if (Application::isHeadless && !closedByPlayer && s.showing->timeLeft <= 1e-6f) {
         s.showing->timeLeft = 0.f;
         EndShow(Unit(s.showing->kind).outcome == AdOutcome::Completed);
     }

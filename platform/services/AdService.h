@@ -50,7 +50,9 @@ struct ShowingAd {
 };
 
 // The publisher kit's advertising service. Ads start loading once ad mediation is initialised, are
-// ready after their load time and again some time after each show. A show never calls back from
+// ready after their load time and again some time after each show; interstitials also follow the
+// settings' pacing (a first one only so long after start, a gap after each ad, none before a level), and
+// every ready query journals why an ad is not ready. A show never calls back from
 // inside Show: its hooks fire from the frame loop. Headless, a shown ad ends by itself after its
 // duration with the outcome the settings give; windowed, it waits for Close() or Finish().
 class AdService {
@@ -69,13 +71,20 @@ public:
     static bool Finish();
     // A tap on the ad.
     static bool Click();
+    // Someone closes the ads (a bot playing headless): a headless ad then waits for Close() or Finish()
+    // as a windowed one does, instead of ending by itself.
+    static void SetClosedByPlayer(bool closedByPlayer);
     // Requested and mediation initialised; no operation of the game hides it.
     static bool BannerVisible();
 
 private:
     friend class Services;
     friend class PublisherKit;
+    friend class AnalyticsSdk;
     static void Reset();
+    // The kit reads the player's level from the progression starts the game reports, for pacing: the
+    // highest one started, kept in the save directory (ad_pacing.json).
+    static void NoteProgression(bool started, const std::string& progression1);
     static void Tick(float dt);
     static void OnMediationInitialized();
 };

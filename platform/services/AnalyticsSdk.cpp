@@ -1,6 +1,7 @@
 #include "platform/services/AnalyticsSdk.h"
 
 #include "platform/core/Log.h"
+#include "platform/services/AdService.h"
 #include "platform/services/Journal.h"
 #include "platform/services/Services.h"
 
@@ -70,6 +71,7 @@ void AnalyticsSdk::NewProgressionEvent(ProgressionStatus status, const std::stri
                             {"progression1", progression1},
                             {"progression2", progression2}},
                            "progression event \"" + progression1 + "\""));
+    AdService::NoteProgression(status == ProgressionStatus::Start, progression1);
 }
 
 void AnalyticsSdk::Reset() {

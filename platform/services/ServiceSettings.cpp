@@ -39,6 +39,13 @@ std::string ReadSeconds(const json& j, float& out) {
     return {};
 }
 
+std::string ReadLevel(const json& j, int& out) {
+    if (!j.is_number_integer() || j.get<long long>() < 0 || j.get<long long>() > 10000)
+        return "wants a whole number from 0 to 10000";
+    out = j.get<int>();
+    return {};
+}
+
 std::string ReadText(const json& j, std::string& out) {
     if (!j.is_string()) return "wants a text";
     out = j.get<std::string>();
@@ -109,6 +116,14 @@ const std::vector<Field>& Fields() {
                      [](const json& j, ServiceSettings& s) { return ReadSeconds(j, s.socialInitSeconds); }});
         AddAdUnit(f, "/ads/rewarded", &ServiceSettings::rewarded);
         AddAdUnit(f, "/ads/interstitial", &ServiceSettings::interstitial);
+        f.push_back({"/ads/interstitial/firstAfterSeconds", [](const json& j, ServiceSettings& s) {
+                         return ReadSeconds(j, s.pacing.firstAfterSeconds);
+                     }});
+        f.push_back({"/ads/interstitial/minGapSeconds", [](const json& j, ServiceSettings& s) {
+                         return ReadSeconds(j, s.pacing.minGapSeconds);
+                     }});
+        f.push_back({"/ads/interstitial/fromLevel",
+                     [](const json& j, ServiceSettings& s) { return ReadLevel(j, s.pacing.fromLevel); }});
         f.push_back({"/ads/banner/adUnitId",
                      [](const json& j, ServiceSettings& s) { return ReadText(j, s.bannerAdUnitId); }});
         return f;

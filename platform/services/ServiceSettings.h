@@ -18,6 +18,14 @@ struct AdUnitSettings {
     AdOutcome outcome = AdOutcome::Completed;
 };
 
+// The ad service's own frequency rules for interstitials. All zero (the built-in values) paces nothing;
+// the game's settings file sets them.
+struct InterstitialPacing {
+    float firstAfterSeconds = 0.f;  // service time from start before the first interstitial
+    float minGapSeconds = 0.f;      // from the end of the last full-screen ad, of either kind
+    int fromLevel = 0;              // none before the player has started this level (progression starts)
+};
+
 // The stand-in services' settings: the built-in defaults, then the defaults file (content/settings.json),
 // then settings.json in the save directory on top.
 struct ServiceSettings {
@@ -31,6 +39,7 @@ struct ServiceSettings {
     float socialInitSeconds = 0.5f;
     AdUnitSettings rewarded;
     AdUnitSettings interstitial;
+    InterstitialPacing pacing;
     std::string bannerAdUnitId;
     std::vector<std::string> userAcquisitionEvents;  // kit events also handed to the user-acquisition hook
     std::string remoteConfigFile;                    // relative paths are under the save directory

@@ -67,7 +67,8 @@ TEST_F(GameLoop, BotCompletesLevelZeroAndTheSaveCarriesOn) {
     json before;
     {
         ConsoleProcess console(Args(), dir / "console.err");
-        ASSERT_TRUE(console.Ask("autoplay 25").value("ok", false));
+        // 20 s: the vehicle holds at walls now, and by 25 s the stack is full, leaving no room to add to.
+        ASSERT_TRUE(console.Ask("autoplay 20").value("ok", false));
         before["parcel"] = Value(console, "get /Level_1/ParcelA DemolishParcel completedBuildings");
         before["bricks"] = Value(console, "get /Level_1/Sites/Cottage BuildArea currentBricks");
         before["carried"] = Value(console, "get /Vehicle StackControl brickCount");

@@ -37,7 +37,8 @@ TEST(SynthesizedClipsTest, EachSoundIsMadeTheSameWayEveryTimeWithinFullScale) {
     } cases[] = {{"engine_hum", 1.f, 2.f},
                  {"pickup", 0.05f, 0.4f},
                  {"brick_loose", 0.1f, 0.6f},
-                 {"site_complete", 0.3f, 1.5f}};
+                 {"site_complete", 0.3f, 1.5f},
+                 {"level_complete", 1.f, 2.5f}};
     ASSERT_EQ(SynthesizedClips::Names().size(), std::size(cases));
     for (auto c : cases) {
         AudioClip clip = SynthesizedClips::Make(c.name);

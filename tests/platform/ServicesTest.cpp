@@ -96,6 +96,59 @@ TEST(Services, KitAndMediationStartAfterTheirDelaysInGameTime) {
     EXPECT_NEAR(initialized[0]["time"].get<double>(), 0.5, 1e-4);
 }
 
+// The service's own pacing: each ready query says why not, a show asked for while allowed still
+// obeys the rules when it comes, and a rewarded video resets the gap as an interstitial does.
+TEST(Services, InterstitialPacingWaitsForItsLevelItsFirstTimeAndItsGap) {
+    ScopedServices services(R"({"kit": {"initSeconds": 0.25, "mediationInitSeconds": 0.25},
+        "ads": {"rewarded": {"loadSeconds": 0.25, "reloadSeconds": 0.25, "durationSeconds": 0.5},
+                "interstitial": {"loadSeconds": 0.25, "reloadSeconds": 0.25, "durationSeconds": 0.5,
+                                 "firstAfterSeconds": 3, "minGapSeconds": 2, "fromLevel": 1}}})",
+                            Bare());
+    Scene scene;
+    Services::Attach(scene);
+    AnalyticsSdk::Initialize();
+    auto why = [] {
+        auto lines = Journal::Find("ads", "IsInterstitialReady");
+        return lines.back()["args"].value("why", std::string("ready"));
+    };
+    RunSeconds(scene, 1.0);
+    EXPECT_FALSE(AdService::IsInterstitialReady());
+    EXPECT_EQ(why(), "level 0 is before level 1");
+    AnalyticsSdk::NewProgressionEvent(ProgressionStatus::Start, "Level_1", "Level_Progress");
+    AnalyticsSdk::NewProgressionEvent(ProgressionStatus::Start, "Level_0", "Level_Progress");
+    EXPECT_FALSE(AdService::IsInterstitialReady()) << "the list wrapped: the player is past level 1";
+    EXPECT_EQ(why(), "first one after 3.0 s, now 1.0 s");
+    RunSeconds(scene, 2.0);
+    ASSERT_TRUE(AdService::IsInterstitialReady()) << why();
+    AdService::ShowInterstitial(nullptr, -1);
+    ASSERT_TRUE(RunUntil(scene, [] { return AdService::Showing() == nullptr; }));
+    RunSeconds(scene, 0.5);  // loaded again, still inside the gap
+    EXPECT_FALSE(AdService::IsInterstitialReady());
+    EXPECT_EQ(why().rfind("gap of 2.0 s, 0.5 s since the last ad", 0), 0u) << why();
+
+    HookLog log;
+    AdService::ShowInterstitial(log.Request(), -1);
+    RunSeconds(scene, 0.1);
+    EXPECT_EQ(Journal::Find("ads", "ShowInterstitial")
+                  .back()["args"]["result"]
+                  .get<std::string>()
+                  .rfind("paced: gap", 0),
+              0u);
+    EXPECT_EQ(log.calls.size(), 1u) << "refused as not ready";
+
+    RunSeconds(scene, 1.5);
+    EXPECT_TRUE(AdService::IsInterstitialReady()) << why();
+    ASSERT_TRUE(AdService::IsRewardedReady());
+    AdService::ShowRewarded(nullptr, -1);
+    ASSERT_TRUE(RunUntil(scene, [] { return AdService::Showing() == nullptr; }));
+    EXPECT_FALSE(AdService::IsInterstitialReady()) << "a rewarded video counts for the gap";
+    EXPECT_EQ(why().rfind("gap of 2.0 s", 0), 0u) << why();
+    std::ifstream kept(services.Dir() / "ad_pacing.json");
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, R"({"highestLevel":1})") << "the next run starts from the highest level";
+}
+
 TEST(Services, AdsLoadThenReloadAfterEachShow) {
     ScopedServices services(Quick(), Bare());
     Scene scene;

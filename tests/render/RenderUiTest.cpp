@@ -11,6 +11,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/services/AdService.h"
+#include "platform/services/Journal.h"
 #include "platform/services/ScopedServices.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -215,6 +216,50 @@ TEST_F(RenderUi, AdOverlayCoversTheGameAndItsCloseButtonCloses) {
     InputEvent key{K::KeyDown};
     key.key = Key::L;
     EXPECT_FALSE(filter.Take(key)) << "keys always reach the game";
+}
+
+// A finger already driving when an ad appears is lifted for the game and never becomes the ad's; on
+// the ad only its one button is a click.
+TEST(AdInput, OnlyTheClickButtonClicksAndEarlierTouchesAreNotTheAds) {
+    struct Windowed {
+        Windowed() { Application::isHeadless = false; }
+        ~Windowed() { Application::isHeadless = true; }
+    } windowed;
+    ScopedServices services(R"({"kit": {"initSeconds": 0.1, "mediationInitSeconds": 0.1},
+        "ads": {"interstitial": {"loadSeconds": 0.1, "durationSeconds": 1}}})",
+                            {.runLoadHooks = false});
+    Scene scene;
+    Services::Attach(scene);
+    for (int i = 0; i < 30; ++i) scene.RunFrame(1.f / 60.f);
+    auto event = [](InputEvent::Kind kind, Vec2 canvasPoint, int finger) {
+        InputEvent e{kind};
+        e.fingerId = finger;
+        e.position = Canvas::CanvasToScreen(canvasPoint);
+        return e;
+    };
+    using K = InputEvent::Kind;
+    auto clicks = [] { return Journal::Find("ads", "AdClicked").size(); };
+    render::AdInputFilter filter;
+    const Vec2 learn = render::AdClickButtonRect().center();
+    EXPECT_FALSE(filter.Take(event(K::PointerDown, Vec2(500.f, 700.f), 1))) << "no ad: the game's";
+    EXPECT_TRUE(filter.LiftGameFingers().empty());
+
+    ASSERT_TRUE(AdService::IsInterstitialReady());
+    AdService::ShowInterstitial(nullptr, -1);
+    auto lifts = filter.LiftGameFingers();
+    ASSERT_EQ(lifts.size(), 1u) << "the game lets go of the joystick";
+    EXPECT_EQ(lifts[0].kind, K::PointerUp);
+    EXPECT_EQ(lifts[0].fingerId, 1);
+    EXPECT_TRUE(filter.Take(event(K::PointerMove, learn, 1))) << "the old drag reaches neither";
+    EXPECT_TRUE(filter.Take(event(K::PointerUp, learn, 1)));
+    EXPECT_EQ(clicks(), 0u);
+
+    EXPECT_TRUE(filter.Take(event(K::PointerDown, render::AdCardRect().center(), 2)));
+    EXPECT_TRUE(filter.Take(event(K::PointerUp, render::AdCardRect().center(), 2)));
+    EXPECT_EQ(clicks(), 0u) << "a tap on the picture is not a click";
+    EXPECT_TRUE(filter.Take(event(K::PointerDown, learn, 3)));
+    EXPECT_EQ(clicks(), 1u);
+    EXPECT_NE(AdService::Showing(), nullptr);
 }
 
 }  // namespace

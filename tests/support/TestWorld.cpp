@@ -1,6 +1,7 @@
 #include "support/TestWorld.h"
 
 #include <cmath>
+#include <fstream>
 
 #include "platform/content/Assets.h"
 #include "platform/input/Input.h"
@@ -22,6 +23,10 @@ TestWorld::~TestWorld() {
 void TestWorld::Open() {
     Input::Reset();
     Prefs::Open(save_.path());
+    // The game's tests see every interstitial the game asks for; the ad pacing has tests of its own.
+    if (!std::filesystem::exists(save_.path() / "settings.json"))
+        std::ofstream(save_.path() / "settings.json")
+            << R"({"ads": {"interstitial": {"firstAfterSeconds": 0, "minGapSeconds": 0, "fromLevel": 0}}})";
     Services::Open(save_.path(), std::filesystem::path(WY_SOURCE_DIR) / "content" / "settings.json");
     scene_ = std::make_unique<Scene>();
     Services::Attach(*scene_);

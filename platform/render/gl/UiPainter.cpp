@@ -315,7 +315,7 @@ void UiPainter::AdOverlay() {
     Text("\xE2\x96\xB6", play, 110.f * s, TextAlignment::MiddleCenter, {0.1f, 0.11f, 0.16f, 1.f});
 
     float progress = ad->durationSeconds > 0.f ? 1.f - ad->timeLeft / ad->durationSeconds : 1.f;
-    UIRect bar{Vec2(screen.min.x, screen.min.y - 70.f * s), Vec2(screen.size.x, 24.f * s)};
+    UIRect bar{Vec2(screen.min.x, screen.max().y + 40.f * s), Vec2(screen.size.x, 24.f * s)};
     Rect(bar, resources_.Sprite("rounded"), {0.1f, 0.11f, 0.16f, 1.f});
     Rect({bar.min, Vec2(bar.size.x * std::clamp(progress, 0.f, 1.f), bar.size.y)}, nullptr,
          {1.f, 0.78f, 0.2f, 1.f});
@@ -330,9 +330,13 @@ void UiPainter::AdOverlay() {
     } else if (ad->canClose()) {
         status = "Tap \xE2\x9C\x95 to continue";
     }
-    UIRect statusRect{Vec2(card.min.x + 40.f * s, card.min.y + 60.f * s),
-                      Vec2(card.size.x - 80.f * s, 140.f * s)};
+    UIRect statusRect{Vec2(card.min.x + 40.f * s, card.min.y + 40.f * s),
+                      Vec2(card.size.x - 80.f * s, 120.f * s)};
     Text(status, statusRect, 56.f * s, TextAlignment::MiddleCenter, statusColor);
+    // The only place on the ad where a tap is a click.
+    UIRect learn = AdClickButtonRect().Scaled(s);
+    Rect(learn, resources_.Sprite("rounded"), {0.3f, 0.62f, 0.95f, 1.f});
+    Text("Learn more", learn, 52.f * s, TextAlignment::MiddleCenter, {1.f, 1.f, 1.f, 1.f});
 
     // Countdown at the top left, the close button at the top right.
     if (!ad->canClose()) {

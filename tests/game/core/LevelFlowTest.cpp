@@ -161,6 +161,21 @@ TEST(LevelManagerButton, OpensFullyForThreeSecondsThenHalfOutsideTheBase) {
     EXPECT_FALSE(w.manager()->_firstTimeOpened);
 }
 
+// Moving on within the first 3 s: the half-show scheduled for the completed level must not fire on
+// the next one, which would leave a half-open button that only sends the click event.
+TEST(LevelManagerButton, MovingOnEarlyLeavesTheNextLevelsButtonClosed) {
+    LevelWorld w;
+    w.SetVehicleZ(-5.f);
+    w.world.Step();
+    w.manager()->LevelCompletedOperations();
+    w.world.StepSeconds(1.f);
+    w.NextLevel();
+    w.world.StepSeconds(4.f);
+    EXPECT_FALSE(w.manager()->levelCompleted());
+    EXPECT_FALSE(w.manager()->_firstTimeOpened);
+    EXPECT_NEAR(w.buttonX(), 300.f, 1.f);
+}
+
 TEST(LevelManagerButton, PressMovesOnOnlyWhenCompleteInsideTheBase) {
     LevelWorld w;
     auto presses = [] { return wy::Journal::Find("analytics", "NewDesignEvent").size(); };

@@ -263,7 +263,7 @@ TEST(StackControl, ABuildAreaStepSendsTheTopmostOfEachNeededKindAndTheRestDrop) 
     }
 }
 
-TEST(StackControl, GKeyAddsGoldSavedAtOnceAndShownAtTheNextRefresh) {
+TEST(StackControl, GKeyAddsGoldSavedAndShownAtOnce) {
     ItemsWorld w;
     w.world.SetKey(wy::Key::G, true);
     w.world.Step();
@@ -272,8 +272,6 @@ TEST(StackControl, GKeyAddsGoldSavedAtOnceAndShownAtTheNextRefresh) {
     w.world.Step();
     EXPECT_EQ(w.stack->GoldCount(), 35) << "once per press";
     EXPECT_EQ(wy::Prefs::GetInt("PlayerGoldCount"), 35);
-    EXPECT_EQ(w.stack->goldText->text, "0");
-    w.stack->UpdateInventoryTexts();
     EXPECT_EQ(w.stack->goldText->text, "35");
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/MeshRenderer.h"
+
 #include "game/vehicle/CameraFollow.h"
 #include "game/vehicle/LookAtCamera.h"
 #include "game/vehicle/UIRotate.h"
@@ -43,6 +45,7 @@ struct CameraRig {
         for (const char* name : {"Grass", "Cement", "Wood", "Sell", "Upgrade", "Drill"}) {
             places.push_back(scene.CreateObject(name));
             places.back()->transform()->SetPosition({-30.f, 0.f, float(places.size()) * 7.f});
+            places.back()->AddComponent<wy::MeshRenderer>();  // something built there to show
         }
         camera->grassTarget = places[0];
         camera->cementTarget = places[1];
@@ -131,6 +134,21 @@ TEST(CameraFollow, EachPlaceIsIntroducedOnceForThreeSeconds) {
         (rig.camera->*c.introduce)();
         EXPECT_EQ(rig.camera->Target(), rig.player) << c.key << " introduces only once";
     }
+}
+
+// Nothing built on a place yet: the camera stays on the vehicle and the introduction is kept for later.
+TEST(CameraFollow, AnEmptyPlaceIsNotIntroducedYet) {
+    CameraRig rig;
+    GameObject* empty = rig.world.scene().CreateObject("EmptyUpgrade");
+    rig.camera->upgradeTarget = empty;
+    rig.world.Step();
+    rig.camera->SetTargetToUpgradeCenter();
+    EXPECT_EQ(rig.camera->Target(), rig.player);
+    EXPECT_FALSE(wy::Prefs::HasKey("UpgradeIntroduced"));
+    empty->AddComponent<wy::MeshRenderer>();
+    rig.camera->SetTargetToUpgradeCenter();
+    EXPECT_EQ(rig.camera->Target(), empty);
+    EXPECT_TRUE(wy::Prefs::HasKey("UpgradeIntroduced"));
 }
 
 TEST(CameraFollow, TwoIntroductionsWithinThreeSecondsBothReturn) {

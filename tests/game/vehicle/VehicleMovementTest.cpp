@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/MeshRenderer.h"
+
 #include "game/core/GameManager.h"
 #include "game/demolition/BuildingPartedCollision.h"
 #include "game/demolition/DemolishControl.h"
@@ -196,6 +198,7 @@ TEST(VehicleMovement, UpgradeWarningShowsOncePerCycle) {
     wy::Scene& scene = rig.world.scene();
     GameObject* player = rig.vehicle;
     GameObject* upgradeCentre = scene.CreateObject("UpgradeCentre");
+    upgradeCentre->AddComponent<wy::MeshRenderer>();  // built, so there is something to introduce
     auto* camera = scene.CreateObject("Camera")->AddComponent<CameraFollow>();
     camera->upgradeTarget = upgradeCentre;
     auto* hub = scene.CreateObject("GameManager")->AddComponent<GameManager>();

@@ -1,0 +1,115 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/guide/GoalMarker.h"
+#include "platform/render/AdOverlay.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIText.h"
+#include "platform/window/Window.h"
+#include "render/RenderFixture.h"
+#include "support/TestWorld.h"
+
+namespace wy {
+namespace {
+
+// The game's own scene, played until the first level stands and the gate is open.
+struct GameScene {
+    test::TestWorld world{std::filesystem::path(WY_SOURCE_DIR) / "content"};
+    GameScene() {
+        EXPECT_TRUE(world.Load("scene"));
+        world.StepSeconds(4.f);
+    }
+    GameObject* Find(const char* path) { return world.scene().Find(path); }
+};
+
+class GuideHud : public test::RenderTest {};
+
+bool Orange(const render::Image& image, int x, int y) {
+    const uint8_t* p = &image.rgba[size_t((y * image.width + x) * 4)];
+    return p[0] > 170 && p[1] > 70 && p[1] < 175 && p[2] < 90 && p[0] > p[1] + 50;
+}
+
+// The goal marker is drawn where it can be seen: at both phone shapes, turning the guide off takes away
+// a visible patch of the marker's colour.
+TEST_F(GuideHud, MarkerShowsTheWayAtBothScreenShapes) {
+    GameScene game;
+    auto* marker = game.Find("/Guide")->GetComponent<game::GoalMarker>();
+    ASSERT_NE(marker, nullptr);
+    ASSERT_EQ(marker->currentGoal().kind, game::Goal::Kind::Building) << marker->currentGoal().hint;
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        render::Image with = Draw(game.world.scene(), w, h);
+        game.Find("/Guide")->SetActive(false);
+        render::Image without = Draw(game.world.scene(), w, h);
+        game.Find("/Guide")->SetActive(true);
+        int marked = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) marked += Orange(with, x, y) && !Orange(without, x, y);
+        EXPECT_GT(marked, w * h / 2000) << "the arrow and the pin cover a patch of the screen";
+    }
+}
+
+// Everything the HUD may show at one time has a place of its own, inside the screen and clear of the
+// ad banner, and every text fits on one line in its place.
+TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
+    GameScene game;
+    render::FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.Load(render::FontAtlas::DefaultFontPath(), error)) << error;
+    const char* boxes[] = {"/Canvas/Inventory/Gold",  "/Canvas/Inventory/Brick", "/Canvas/Inventory/Cement",
+                           "/Canvas/Inventory/Grass", "/Canvas/Inventory/Wood",  "/Canvas/Hud/Goal",
+                           "/Canvas/Hud/Complete",    "/Canvas/UpgradeNeeded",   "/Canvas/GoToBase",
+                           "/Canvas/NextLevel"};
+    // The longest each text gets.
+    const std::pair<const char*, const char*> texts[] = {
+        {"/Canvas/Hud/Goal/Level", "LEVEL 10"},
+        {"/Canvas/Hud/Goal/Objective", "Sites built 3/3"},
+        {"/Canvas/Hud/Goal/Hint", "Too hard: upgrade needed 11/12"},
+        {"/Canvas/Hud/Goal/Hint", "Full: break the rest 11/12"},
+        {"/Canvas/Hud/Goal/Hint", "Stop and press NEXT LEVEL"},
+        {"/Canvas/Hud/Complete/Text", nullptr},
+        {"/Canvas/UpgradeNeeded", nullptr},
+        {"/Canvas/GoToBase", nullptr},
+        {"/Canvas/NextLevel/Label", nullptr},
+    };
+    // The button where it is fully open.
+    game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->anchoredPosition.x = -230.f;
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Draw(game.world.scene(), w, h);  // lays the screen out at this size
+        const UIRect screen = Canvas::Rect();
+        std::vector<std::pair<std::string, UIRect>> placed;
+        for (const char* path : boxes) {
+            GameObject* o = game.Find(path);
+            ASSERT_NE(o, nullptr) << path;
+            UIRect r = o->GetComponent<RectTransform>()->LayoutRect();
+            EXPECT_GE(r.min.x, screen.min.x - 0.5f) << path;
+            EXPECT_LE(r.max().x, screen.max().x + 0.5f) << path;
+            EXPECT_GE(r.min.y, render::BannerRect().max().y) << path << " is clear of the banner";
+            EXPECT_LE(r.max().y, screen.max().y + 0.5f) << path;
+            for (const auto& [other, o2] : placed)
+                EXPECT_FALSE(r.min.x < o2.max().x && o2.min.x < r.max().x && r.min.y < o2.max().y &&
+                             o2.min.y < r.max().y)
+                    << path << " overlaps " << other;
+            placed.emplace_back(path, r);
+        }
+        for (auto [path, longest] : texts) {
+            auto* text = game.Find(path)->GetComponent<UIText>();
+            ASSERT_NE(text, nullptr) << path;
+            UIRect r = text->gameObject()->GetComponent<RectTransform>()->LayoutRect();
+            std::string shown = longest ? longest : text->text;
+            Vec2 size = font.Layout(shown, text->fontSize).size;
+            EXPECT_LE(size.x, r.size.x) << path << ": \"" << shown << "\" is wider than its place";
+            EXPECT_LE(font.LineHeight(text->fontSize), r.size.y * 1.05f) << path;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wy
