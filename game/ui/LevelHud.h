@@ -23,7 +23,8 @@ public:
     wy::Ref<wy::GameObject> completeBanner;  // scaled from 0 to pop up
     wy::Ref<GoalMarker> marker;
     wy::Ref<wy::TextLabel> fullSign;  // rides on the vehicle's stack
-    float bannerSeconds = 2.6f;
+    // Pops in, holds and is gone before the level's interstitial (asked 1.5 s after the last site) shows.
+    float bannerSeconds = 1.0f;
     wy::Color fullTint{1.f, 0.35f, 0.3f, 1.f};
 
     void Start() override;
