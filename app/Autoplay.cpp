@@ -5,7 +5,10 @@
 #include <sstream>
 #include <vector>
 
+#include "app/BotEconomy.h"
+#include "game/base/BaseBuildArea.h"
 #include "game/base/BuildArea.h"
+#include "game/base/UpgradeCenter.h"
 #include "game/core/DemolishParcel.h"
 #include "game/core/Level.h"
 #include "game/core/LevelManager.h"
@@ -47,11 +50,16 @@ std::string Name(const Component& c) {
 }  // namespace
 
 struct Autoplay::Goal {
-    enum Kind { None, Demolish, Deliver, Collect, Base } kind = None;
+    // Stand: drive onto a place in the base and stay (buy, stash, sell, collect, wait).
+    enum Kind { None, Demolish, Deliver, Collect, Base, Stand } kind = None;
     Vec3 position{0.f};
 };
 
-Autoplay::Autoplay(Scene& scene, Report report) : scene_(scene), report_(std::move(report)), thumb_(scene) {}
+Autoplay::Autoplay(Scene& scene, Report report)
+    : scene_(scene),
+      report_(std::move(report)),
+      thumb_(scene),
+      economy_(std::make_unique<BotEconomy>(scene)) {}
 
 Autoplay::~Autoplay() {
     AdService::SetClosedByPlayer(false);
@@ -111,11 +119,21 @@ void Autoplay::NoteEvents() {
             ++levelsMovedOn_;
         }
         seenLevel_ = true;
+        ++levelsSeen_;
         lastLevel_ = level;
         lastLevelIndex_ = manager->currentLevelIndex;
     }
+    for (auto* pad : scene_.FindObjectsOfType<game::BaseBuildArea>(true))
+        if (!pad->needGold && bought_.insert(pad->BUILD_AREA_NAME).second)
+            Say("factory bought: " + pad->BUILD_AREA_NAME + " (" + std::to_string(pad->currentGold) +
+                " gold paid)");
+    if (auto* centre = scene_.FindObjectOfType<game::UpgradeCenter>()) {
+        if (centreLevel_ >= 0 && centre->upgradeCenterLevel > centreLevel_)
+            Say("upgrade centre: level " + std::to_string(centre->upgradeCenterLevel));
+        centreLevel_ = centre->upgradeCenterLevel;
+    }
     if (!level) return;
-    std::string prefix = std::to_string(lastLevelIndex_) + "/";
+    std::string prefix = std::to_string(levelsSeen_) + "/";
     for (auto& parcel : level->parcelList) {
         if (!parcel) continue;
         for (auto& building : parcel->buildingList)
@@ -127,6 +145,20 @@ void Autoplay::NoteEvents() {
     for (auto& site : level->buildAreaList)
         if (site && site->completed() && completed_.insert(prefix + site->BUILDAREANAME).second)
             Say("site completed: " + site->BUILDAREANAME + " (" + level->levelName + ")");
+}
+
+void Autoplay::NotePlan(const std::string& what, int bricks) {
+    if (what == lastPlan_) return;
+    // Stashing is told when it ends, with the bricks it took; collecting and waiting are not told.
+    if (lastPlan_.rfind("stash ", 0) == 0 && stashFrom_ > bricks)
+        Say("stashed " + std::to_string(stashFrom_ - bricks) + " bricks at " + lastPlan_.substr(6));
+    if (what.rfind("stash ", 0) == 0) stashFrom_ = bricks;
+    if (!what.empty() && what != lastSaid_ && what.rfind("collect", 0) != 0 && what.rfind("wait", 0) != 0 &&
+        what.rfind("stash", 0) != 0) {
+        Say("base: " + what);
+        lastSaid_ = what;
+    }
+    lastPlan_ = what;
 }
 
 bool Autoplay::ChooseGoal(Goal& goal) {
@@ -146,8 +178,11 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     game::BuildArea* site = nullptr;
     float siteDistance = std::numeric_limits<float>::max();
     int siteNeeds = 0;
+    std::vector<game::BuildArea*> open;
     for (auto& s : level->buildAreaList) {
-        if (!s || !s->gameObject()->activeInHierarchy() || s->completed() || !s->needBrick) continue;
+        if (!s || !s->gameObject()->activeInHierarchy() || s->completed()) continue;
+        open.push_back(s.get());
+        if (!s->needBrick) continue;
         float d = FlatDistance(here, s->transform()->position());
         if (d < siteDistance) {
             site = s.get();
@@ -157,12 +192,16 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     }
     game::BuildingPartedCollision* building = nullptr;
     float buildingDistance = std::numeric_limits<float>::max();
+    bool hardLeft = false;
     int power = vehicle->demolishControl ? vehicle->demolishControl->demolishPower : 0;
     for (auto& parcel : level->parcelList) {
         if (!parcel) continue;
         for (auto& b : parcel->buildingList) {
             if (!b || b->IsBuildingCollapsed || !b->gameObject()->activeInHierarchy()) continue;
-            if (power < b->demolishDifficulty) continue;  // wants an upgrade first
+            if (power < b->demolishDifficulty) {  // wants an upgrade first
+                hardLeft = true;
+                continue;
+            }
             float d = FlatDistance(here, b->transform()->position());
             if (d < buildingDistance) {
                 building = b.get();
@@ -170,6 +209,31 @@ bool Autoplay::ChooseGoal(Goal& goal) {
             }
         }
     }
+    auto stand = [&](const BotEconomy::Plan& plan) {
+        if (!plan.any) return false;
+        NotePlan(plan.what, stack->BrickCount());
+        goal = {Goal::Stand, plan.position};
+        return true;
+    };
+    // The factory materials: deliver what is carried once there is enough or no more is coming.
+    using K = game::CollectibleType;
+    auto carriedOf = [&](K kind) {
+        return kind == K::Cement  ? stack->CementCount()
+               : kind == K::Grass ? stack->GrassCount()
+                                  : stack->WoodCount();
+    };
+    for (K kind : {K::Cement, K::Grass, K::Wood})
+        for (game::BuildArea* s : open) {
+            if (!s->Needs(kind) || carriedOf(kind) <= 0) continue;
+            const int wanted = kind == K::Cement  ? s->cementNeeded - s->currentCement
+                               : kind == K::Grass ? s->grassNeeded - s->currentGrass
+                                                  : s->woodNeeded - s->currentWood;
+            if (carriedOf(kind) >= wanted || full || !economy_->FactoryBusy(kind)) {
+                NotePlan("", stack->BrickCount());
+                goal = {Goal::Deliver, s->transform()->position()};
+                return true;
+            }
+        }
     // Bricks lying on the ground (refused by a full stack) are picked up once there is room for them.
     game::Collectible* loose = nullptr;
     float looseDistance = std::numeric_limits<float>::max();
@@ -187,9 +251,16 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     }
     bool deliver = site && bricks > 0 && (full || !building || bricks >= siteNeeds);
     if (deliver) {
+        NotePlan("", stack->BrickCount());
         goal = {Goal::Deliver, site->transform()->position()};
         return true;
     }
+    // Else get a missing material from its factory, buying the factory first.
+    for (K kind : {K::Cement, K::Grass, K::Wood})
+        for (game::BuildArea* s : open)
+            if (s->Needs(kind) && stand(economy_->ForMaterial(kind, *stack, building != nullptr)))
+                return true;
+    NotePlan("", stack->BrickCount());
     if (building && !full) {
         goal = {Goal::Demolish, building->transform()->position()};
         return true;
@@ -198,11 +269,15 @@ bool Autoplay::ChooseGoal(Goal& goal) {
         goal = {Goal::Deliver, site->transform()->position()};
         return true;
     }
+    // A building too hard for the breaker and nothing else to do: the upgrade centre.
+    if (hardLeft && !building && stand(economy_->ForUpgrade(*stack, false))) return true;
     // Full, with no open site to pay into: only clearing the parcel opens one, bricks or not.
     if (building) {
         goal = {Goal::Demolish, building->transform()->position()};
         return true;
     }
+    // A site waiting for bricks with no building left: the drill's pile never runs out.
+    if (site && stand(economy_->Bricks(*stack, false))) return true;
     return false;
 }
 
@@ -256,8 +331,9 @@ void Autoplay::BeforeFrame() {
         DriveTowards(goal.position, false);
         return;
     }
-    if (goal.kind == Goal::Deliver && FlatDistance(here, goal.position) < kArrived) {
-        Release();  // standing on the site, the stack pays out
+    if ((goal.kind == Goal::Deliver || goal.kind == Goal::Stand) &&
+        FlatDistance(here, goal.position) < kArrived) {
+        Release();  // standing on the site or the base's place, the stack pays out or picks up
         return;
     }
     DriveTowards(goal.position, goal.kind == Goal::Demolish);

@@ -21,6 +21,10 @@ class Scene;
 }
 
 namespace wy::app {
+class BotEconomy;
+}
+
+namespace wy::app {
 
 // A player made of code: it looks at the world to choose where to go and plays only through the
 // joystick and the buttons, as a thumb would. It never sets game state.
@@ -47,6 +51,8 @@ private:
     bool WatchAd();                     // true while an ad is on screen
     void Say(const std::string& what);  // one progress line, stamped with the game time
     bool ChooseGoal(Goal& goal);
+    // The base plan being followed; a change is told as one progress line.
+    void NotePlan(const std::string& what, int bricks);
     void DriveTowards(const Vec3& target, bool pushInto);
     void Steer(Vec2 direction);
     void Release();
@@ -72,6 +78,14 @@ private:
     mutable Ref<game::StackControl> stack_;
     mutable Ref<game::BrickBreaker> breaker_;
     mutable Ref<game::BuildingCollisionControl> detector_;
+    std::unique_ptr<BotEconomy> economy_;
+    std::string lastPlan_;
+    int stashFrom_ = 0;
+    std::string lastSaid_;
+    // Levels seen arrive, so lines stay right when the level sequence starts over.
+    int levelsSeen_ = 0;
+    std::set<std::string> bought_;
+    int centreLevel_ = -1;
     Ref<game::Level> lastLevel_;
     bool seenLevel_ = false;
     double time_ = 0.0;

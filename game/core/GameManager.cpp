@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include "game/base/BaseController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PoolManager.h"
 #include "game/core/Singleton.h"
@@ -10,7 +11,7 @@
 
 namespace game {
 
-WY_COMPONENT_FIELDS(GameManager, poolManager, stackControl, levelManager, cameraFollow)
+WY_COMPONENT_FIELDS(GameManager, poolManager, stackControl, levelManager, baseController, cameraFollow)
 
 void GameManager::Awake() {
     singleton::Claim(*this);
@@ -29,12 +30,13 @@ void GameManager::Initialize() {
     playerConfig = PlayerConfig{};
     if (poolManager) poolManager->Initialize();
     if (stackControl) stackControl->Initialize();
-    // The base's set-up (baseController.Initialize) joins here with the base economy.
+    if (baseController) baseController->Initialize();
 }
 
 void GameManager::OnLevelPassed() {
-    // The base re-checks its factory unlocks and upgrade points here once it has its economy
-    // (CheckLevelToEnableFactories, then ControlFactoryUpgradePoints); an empty reference skips it.
+    if (!baseController) return;
+    baseController->CheckLevelToEnableFactories();
+    baseController->ControlFactoryUpgradePoints();
 }
 
 }  // namespace game

@@ -10,17 +10,18 @@ namespace game {
 class PoolManager;
 class StackControl;
 class LevelManager;
+class BaseController;
 class CameraFollow;
 
 // The hub other components reach the shared services through. Its first frame comes before the level
-// manager's, so the pools and the stack are up before the first level loads.
+// manager's, so the pools, the stack and the base are up before the first level loads.
 class GameManager : public wy::Component {
 public:
     wy::Ref<PoolManager> poolManager;
     wy::Ref<StackControl> stackControl;
     wy::Ref<LevelManager> levelManager;
+    wy::Ref<BaseController> baseController;
     wy::Ref<CameraFollow> cameraFollow;
-    // The base controller joins the hub, as a registered field, with the home base's economy.
 
     static inline wy::Ref<GameManager> instance;
     PlayerConfig playerConfig;
@@ -29,7 +30,7 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // Each time a level starts loading; the base's unlock checks join here with the base economy.
+    // Each time a level starts loading: the base re-checks its factory pads and upgrade points.
     void OnLevelPassed();
 
 private:

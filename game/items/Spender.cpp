@@ -1,9 +1,22 @@
 #include "game/items/Spender.h"
 
+#include "game/base/BaseBuildArea.h"
 #include "game/base/BuildArea.h"
+#include "game/base/DrillUpgradePoint.h"
+#include "game/base/ExchangeArea.h"
+#include "game/base/FactoryUpgradePoint.h"
+#include "game/base/StashArea.h"
+#include "game/base/UpgradeCenterUpgradePoint.h"
 #include "platform/scene/GameObject.h"
 
 namespace game {
+
+namespace {
+template <class F>
+void Times(int n, const F& step) {
+    for (int i = 0; i < n; ++i) step();
+}
+}  // namespace
 
 // A base-economy receiver joins with one row: its tag, what entering stores in the stack, what each
 // step of staying pays (a StackControl operation built on PayGold, StashOneBrick or ExchangeTopItem)
@@ -15,6 +28,43 @@ const std::vector<Spender::Receiver>& Spender::Receivers() {
              stack.interactedBuildArea = other.gameObject()->GetComponent<BuildArea>();
          },
          [](StackControl& stack, wy::Collider&) { stack.SpendingMaterial(); },
+         {}},
+        {"BaseBuildArea",
+         [](StackControl& stack, wy::Collider& other) {
+             stack.interactedBaseBuildArea = other.gameObject()->GetComponent<BaseBuildArea>();
+         },
+         [](StackControl& stack, wy::Collider&) { Times(5, [&] { stack.SpendGoldBaseBuildArea(); }); },
+         {}},
+        {"FactoryUpgradePoint",
+         [](StackControl& stack, wy::Collider& other) {
+             stack.interactedFactoryUpgradePoint = other.gameObject()->GetComponent<FactoryUpgradePoint>();
+         },
+         [](StackControl& stack, wy::Collider&) { stack.SpendGold(); },
+         {}},
+        {"DrillUpgradePoint",
+         [](StackControl& stack, wy::Collider& other) {
+             stack.interactedDrillUpgradePoint = other.gameObject()->GetComponent<DrillUpgradePoint>();
+         },
+         [](StackControl& stack, wy::Collider&) { stack.SpendGoldDrillUpgrade(); },
+         {}},
+        {"UpgradeCenterUpgradePoint",
+         [](StackControl& stack, wy::Collider& other) {
+             stack.interactedUpgradeCenterUpgradePoint =
+                 other.gameObject()->GetComponent<UpgradeCenterUpgradePoint>();
+         },
+         [](StackControl& stack, wy::Collider&) { Times(5, [&] { stack.SpendGoldUpgrade(); }); },
+         {}},
+        {"StashArea",
+         [](StackControl& stack, wy::Collider& other) {
+             stack.interactedStashArea = other.gameObject()->GetComponent<StashArea>();
+         },
+         [](StackControl& stack, wy::Collider&) { stack.StashBrick(); },
+         [](StackControl& stack, wy::Collider&) { stack.StashingEnded(); }},
+        {"ExchangeArea",
+         [](StackControl& stack, wy::Collider& other) {
+             stack.interactedExchangeArea = other.gameObject()->GetComponent<ExchangeArea>();
+         },
+         [](StackControl& stack, wy::Collider&) { Times(5, [&] { stack.SpendCollectableOnExchange(); }); },
          {}},
     };
     return receivers;

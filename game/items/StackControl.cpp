@@ -350,4 +350,99 @@ void StackControl::ExchangeTopItem(const std::function<void()>& receiveCollectib
     WY_ASSERT(CountsMatchCarriedItems(), "the stack's counts and its carried items disagree");
 }
 
+void StackControl::SpendGoldBaseBuildArea() {
+    BaseBuildArea* pad = interactedBaseBuildArea.get();
+    if (!pad) return;
+    wy::Ref<BaseBuildArea> receiver = pad;
+    PayGold(
+        pad->collectibleTargetTransform.get(),
+        [receiver] {
+            if (receiver) receiver->ReceiveGold();
+        },
+        false);
+}
+
+// A fully upgraded point takes nothing: the vehicle keeps its gold on a pad that shows "MAX".
+void StackControl::SpendGold() {
+    FactoryUpgradePoint* point = interactedFactoryUpgradePoint.get();
+    if (!point || !point->AcceptsGold()) return;
+    wy::Ref<FactoryUpgradePoint> receiver = point;
+    PayGold(
+        point->goldSpendTransform.get(),
+        [receiver] {
+            if (receiver) receiver->ReceiveGold();
+        },
+        true);
+}
+
+void StackControl::SpendGoldDrillUpgrade() {
+    DrillUpgradePoint* point = interactedDrillUpgradePoint.get();
+    if (!point || !point->AcceptsGold()) return;
+    wy::Ref<DrillUpgradePoint> receiver = point;
+    PayGold(
+        point->goldSpendTransform.get(),
+        [receiver] {
+            if (receiver) receiver->ReceiveGold();
+        },
+        false);
+}
+
+void StackControl::SpendGoldUpgrade() {
+    UpgradeCenterUpgradePoint* point = interactedUpgradeCenterUpgradePoint.get();
+    if (!point || !point->AcceptsGold()) return;
+    wy::Ref<UpgradeCenterUpgradePoint> receiver = point;
+    PayGold(
+        point->goldSpendTransform.get(),
+        [receiver] {
+            if (receiver) receiver->ReceiveGold();
+        },
+        false);
+}
+
+void StackControl::StashBrick() {
+    StashArea* stash = interactedStashArea.get();
+    if (!stash) return;
+    wy::Ref<StashArea> receiver = stash;
+    StashOneBrick([receiver] { return receiver && receiver->CheckNeeds(); },
+                  [receiver] {
+                      if (receiver && receiver->linkedFactory) receiver->linkedFactory->ReceiveBrickOnStash();
+                  },
+                  stash->stashTransform.get());
+}
+
+void StackControl::SpendCollectableOnExchange() {
+    ExchangeArea* exchange = interactedExchangeArea.get();
+    if (!exchange) {
+        CalculateLastIndex();
+        return;
+    }
+    wy::Ref<ExchangeArea> receiver = exchange;
+    ExchangeTopItem(
+        [receiver] {
+            if (receiver) receiver->ReceiveCollectible();
+        },
+        exchange->spendTargetTransform.get());
+}
+
+void StackControl::StashingEnded() {
+    if (interactedStashArea && interactedStashArea->linkedFactory)
+        interactedStashArea->linkedFactory->CLoseLit();
+}
+
+void StackControl::SpendingGoldForFactoryPurchase() {
+    for (int i = 0; i < 5; ++i) SpendGoldBaseBuildArea();
+}
+void StackControl::SpendingGoldForFactoryUpgrade() {
+    SpendGold();
+}
+void StackControl::SpendingGoldForDrillUpgrade() {
+    SpendGoldDrillUpgrade();
+}
+void StackControl::SpendingGoldForUpgradeCenterUpgrade() {
+    for (int i = 0; i < 5; ++i) SpendGoldUpgrade();
+}
+void StackControl::StashingBrick() {
+    StashBrick();
+}
+
 }  // namespace game

@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "game/base/BaseBuildArea.h"
 #include "game/base/BuildArea.h"
+#include "game/base/DrillUpgradePoint.h"
+#include "game/base/ExchangeArea.h"
+#include "game/base/FactoryUpgradePoint.h"
+#include "game/base/StashArea.h"
+#include "game/base/UpgradeCenterUpgradePoint.h"
 #include "game/items/Collectible.h"
 #include "game/items/CollectibleType.h"
 #include "game/items/MaterialTable.h"
@@ -41,8 +47,12 @@ private:
 
 public:
     wy::Ref<BuildArea> interactedBuildArea;
-    // The base economy's receivers (interactedBaseBuildArea, interactedStashArea, ...) join here, as
-    // registered fields, with their classes.
+    wy::Ref<BaseBuildArea> interactedBaseBuildArea;
+    wy::Ref<FactoryUpgradePoint> interactedFactoryUpgradePoint;
+    wy::Ref<DrillUpgradePoint> interactedDrillUpgradePoint;
+    wy::Ref<UpgradeCenterUpgradePoint> interactedUpgradeCenterUpgradePoint;
+    wy::Ref<ExchangeArea> interactedExchangeArea;
+    wy::Ref<StashArea> interactedStashArea;
     wy::Ref<wy::Transform> spendingTarget;
     wy::Ref<wy::Transform> goldSpawnPoint;
     int defaultStackCapacity = 0;
@@ -84,6 +94,21 @@ public:
 
     // One step at the build area last entered: one item of each material it still needs.
     void SpendingMaterial();
+
+    // The base economy's receivers, each the one of its kind entered last.
+    void SpendGold();
+    void SpendGoldDrillUpgrade();
+    void SpendGoldBaseBuildArea();
+    void SpendGoldUpgrade();
+    void StashBrick();
+    void SpendCollectableOnExchange();
+    void StashingEnded();
+    // Kept for buttons and scripts; nothing in the game calls them.
+    void SpendingGoldForFactoryPurchase();
+    void SpendingGoldForFactoryUpgrade();
+    void SpendingGoldForDrillUpgrade();
+    void SpendingGoldForUpgradeCenterUpgrade();
+    void StashingBrick();
 
     // The shared steps of the base economy's receivers; each receiver's own operation names its target.
     // One gold to a receiver; `introduceSellArea` runs the camera's sell-area introduction when broke.
@@ -131,8 +156,11 @@ private:
 
     WY_COMPONENT(StackControl, 0, stackParent, spentParent, goldText, brickText, cementText, grassText,
                  woodText, stackPoints, collectedItems, brickCount, cementCount, goldCount, grassCount,
-                 woodCount, _currentStackIndex, interactedBuildArea, spendingTarget, goldSpawnPoint,
-                 defaultStackCapacity, stackCapacityIncrease, currentStackCapacity, spendingPhase)
+                 woodCount, _currentStackIndex, interactedBuildArea, interactedBaseBuildArea,
+                 interactedFactoryUpgradePoint, interactedDrillUpgradePoint,
+                 interactedUpgradeCenterUpgradePoint, interactedExchangeArea, interactedStashArea,
+                 spendingTarget, goldSpawnPoint, defaultStackCapacity, stackCapacityIncrease,
+                 currentStackCapacity, spendingPhase)
 };
 
 }  // namespace game

@@ -30,8 +30,6 @@
 namespace wy::render::gl {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 // Baked once per process: the signed-distance atlas takes a moment to make.
 const FontAtlas& Font() {
     static FontAtlas atlas;
