@@ -134,4 +134,12 @@ inline std::vector<json> JsonLines(const std::string& text) {
     return lines;
 }
 
+// Journal lines of one SDK operation in a save folder's analytics journal.
+inline std::vector<json> Journal(const fs::path& save, const std::string& sdk, const std::string& op) {
+    std::vector<json> found;
+    for (const json& line : JsonLines(Slurp(save / "analytics.jsonl")))
+        if (line["sdk"] == sdk && line["op"] == op) found.push_back(line);
+    return found;
+}
+
 }  // namespace wy::e2e

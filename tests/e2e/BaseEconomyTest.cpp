@@ -9,13 +9,6 @@ using namespace wy::e2e;
 
 namespace {
 
-std::vector<json> Journal(const fs::path& save, const std::string& sdk, const std::string& op) {
-    std::vector<json> found;
-    for (const json& line : JsonLines(Slurp(save / "analytics.jsonl")))
-        if (line["sdk"] == sdk && line["op"] == op) found.push_back(line);
-    return found;
-}
-
 size_t DesignEvents(const fs::path& save, const std::string& prefix) {
     size_t n = 0;
     for (const json& e : Journal(save, "analytics", "NewDesignEvent"))

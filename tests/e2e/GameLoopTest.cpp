@@ -10,14 +10,6 @@ using namespace wy::e2e;
 
 namespace {
 
-// Journal lines of one SDK operation.
-std::vector<json> Journal(const fs::path& save, const std::string& sdk, const std::string& op) {
-    std::vector<json> found;
-    for (const json& line : JsonLines(Slurp(save / "analytics.jsonl")))
-        if (line["sdk"] == sdk && line["op"] == op) found.push_back(line);
-    return found;
-}
-
 bool HasDesignEvent(const fs::path& save, const std::string& prefix) {
     for (const json& e : Journal(save, "analytics", "NewDesignEvent"))
         if (e["args"]["eventId"].get<std::string>().rfind(prefix, 0) == 0 && !e["args"].contains("dropped"))
