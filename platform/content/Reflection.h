@@ -89,8 +89,6 @@ public:
     bool IsA(std::type_index type) const {
         return type == type_ || std::find(bases_.begin(), bases_.end(), type) != bases_.end();
     }
-    // The bases this type names, nearest first, ending with Component.
-    const std::vector<std::type_index>& bases() const { return bases_; }
     // Whether a live component is of this type or derived from it, as the language sees it.
     bool IsInstance(const Component& component) const { return isInstance_(component); }
 
