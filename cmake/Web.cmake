@@ -11,6 +11,10 @@ foreach(line ${wy_web_dirs})
   set(WY_WEB_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
 endforeach()
 
+# The browser toolchain's library keeps the coroutine names in std::experimental (Coroutine.h maps
+# them into std); its compiler warns at every co_await that this will go.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
 set(wy_headers ${CMAKE_BINARY_DIR}/web-headers)
 file(MAKE_DIRECTORY ${wy_headers})
 foreach(dir glm nlohmann CLI stb)
