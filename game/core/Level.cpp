@@ -90,6 +90,7 @@ void Level::LeaveScene() {
     for (auto& parcel : parcelList)
         if (parcel) parcel->DeleteSavedData();
     wy::Prefs::DeleteKey(BuildCountsKey());
+    wy::Prefs::DeleteKey(BridgesKey(levelName));
     ReturnLooseBricks();
     wy::Prefs::DeleteKey(LooseBricksKey());
 }
@@ -177,8 +178,18 @@ std::string Level::BuildCountsKey() const {
     return levelPrefKey.empty() ? levelName + "_buildCounts" : levelPrefKey;
 }
 
+const std::vector<int>& Level::LoadBuildingData() {
+    if (!buildCountsLoaded_) {
+        buildCountsLoaded_ = true;
+        // Counts saved before this run; a building saving first must not wipe its neighbours'.
+        if (buildCountsArray.empty()) buildCountsArray = ArrayPrefs::GetIntArray(BuildCountsKey());
+    }
+    return buildCountsArray;
+}
+
 void Level::SaveBuildingData(int id, int buildCount) {
     if (id < 0) return;
+    LoadBuildingData();
     // Kept under the level's own key so that leaving the level forgets them with the rest.
     levelPrefKey = BuildCountsKey();
     if (buildCountsArray.size() <= size_t(id)) buildCountsArray.resize(size_t(id) + 1, 0);

@@ -39,8 +39,11 @@ public:
     void LeaveScene();
     // Build counts of part-built buildings; those arrive with the vehicle modes.
     void SaveBuildingData(int id, int buildCount);
-    void LoadBuildingData() {}
+    // The saved counts, read once from the store and kept with the level from then on.
+    const std::vector<int>& LoadBuildingData();
     void LevelLoaded();
+    // Rubble poured into the level's bridges, kept until the level is left.
+    static std::string BridgesKey(const std::string& levelName) { return levelName + "_bridges"; }
     void EnterScene();
     void AddLooseBrick(Collectible* brick);
     void PickUpLooseBrick(Collectible* brick);
@@ -48,6 +51,7 @@ public:
 private:
     void DisposeLevel();
     std::string BuildCountsKey() const;
+    bool buildCountsLoaded_ = false;
     std::string LooseBricksKey() const { return levelName + "_looseBricks"; }
     void SaveLooseBricks();
     // The saved loose bricks, dropped again where they lay once the level has slid in.
