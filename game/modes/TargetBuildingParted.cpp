@@ -76,6 +76,11 @@ void TargetBuildingParted::CheckBricks() {
     }
 }
 
+int TargetBuildingParted::UnitsStillTaken() const {
+    if (IsCompleted) return 0;
+    return std::max(MolozNeeded * int(BuildingParts.size()) - MolozGiven, 0);
+}
+
 void TargetBuildingParted::SetPart() {
     const int parts = int(BuildingParts.size());
     if (BuildCounter < parts) {

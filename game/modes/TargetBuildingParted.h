@@ -47,6 +47,9 @@ public:
 
     // One rubble unit arrived: every MolozNeeded-th shows the next part.
     void SetPart();
+    // Units that still build something: BrickNeeded counts whole parts, so it overstates this by the
+    // units already given towards the next part.
+    int UnitsStillTaken() const;
     void InitializeBuilding(Level* level, int indexInList);
     void LoadAndBuild(int BuildCount);
 

@@ -64,9 +64,10 @@ void VehicleFunctions::Update() {
                     SendObjectsToBridge();
                 }
             } else if (TragetBuilding) {
-                // The batch is bounded by the wagon as well: an empty wagon builds nothing.
-                const int n = std::min(std::min(throwCountPerCall, TragetBuilding->BrickNeeded),
-                                       changer->StackCounter());
+                // Bounded by the wagon, so an empty wagon builds nothing, and by what the building still
+                // takes, so no carried unit is thrown away on a finished part.
+                const int n = std::min({throwCountPerCall, TragetBuilding->BrickNeeded,
+                                        TragetBuilding->UnitsStillTaken(), changer->StackCounter()});
                 for (int i = 0; i < n; ++i) {
                     RemoveOneUnit();
                     SendObjectsToBuilding();
