@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/BotEconomy.h"
+#include "app/BotWagon.h"
 #include "game/base/BaseBuildArea.h"
 #include "game/base/BuildArea.h"
 #include "game/base/UpgradeCenter.h"
@@ -59,7 +60,8 @@ Autoplay::Autoplay(Scene& scene, Report report)
     : scene_(scene),
       report_(std::move(report)),
       thumb_(scene),
-      economy_(std::make_unique<BotEconomy>(scene)) {}
+      economy_(std::make_unique<BotEconomy>(scene)),
+      wagon_(std::make_unique<BotWagon>(scene)) {}
 
 Autoplay::~Autoplay() {
     AdService::SetClosedByPlayer(false);
@@ -122,7 +124,9 @@ void Autoplay::NoteEvents() {
         ++levelsSeen_;
         lastLevel_ = level;
         lastLevelIndex_ = manager->currentLevelIndex;
+        wagon_->NewLevel();
     }
+    if (std::string news = wagon_->TakeNews(); !news.empty()) Say("wagon: " + news);
     for (auto* pad : scene_.FindObjectsOfType<game::BaseBuildArea>(true))
         if (!pad->needGold && bought_.insert(pad->BUILD_AREA_NAME).second)
             Say("factory bought: " + pad->BUILD_AREA_NAME + " (" + std::to_string(pad->currentGold) +
@@ -167,11 +171,19 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     auto* vehicle = Vehicle();
     auto* stack = Cached(stack_);
     if (!manager || !level || !vehicle || !stack) return false;
+    Vec3 here = vehicle->transform()->position();
+    wagonPlan_.clear();
+    auto wagonGoal = [&](const BotWagon::Plan& plan) {
+        if (!plan.any) return false;
+        wagonPlan_ = plan.what;
+        goal = {Goal::Stand, plan.position};
+        return true;
+    };
     if (manager->levelCompleted()) {
+        if (InsideBase() && wagonGoal(wagon_->InBase(here))) return true;
         goal = {Goal::Base, kBaseSpot};
         return true;
     }
-    Vec3 here = vehicle->transform()->position();
     int bricks = stack->BrickCount();
     bool full = int(stack->collectedItems.size()) >= stack->currentStackCapacity;
 
@@ -194,10 +206,13 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     float buildingDistance = std::numeric_limits<float>::max();
     bool hardLeft = false;
     int power = vehicle->demolishControl ? vehicle->demolishControl->demolishPower : 0;
+    // Beyond an unbuilt bridge a building waits for the bridge.
+    const bool bridgePending = wagon_->BridgePending(*level);
     for (auto& parcel : level->parcelList) {
         if (!parcel) continue;
         for (auto& b : parcel->buildingList) {
             if (!b || b->IsBuildingCollapsed || !b->gameObject()->activeInHierarchy()) continue;
+            if (bridgePending && !wagon_->Reachable(here, b->transform()->position())) continue;
             if (power < b->demolishDifficulty) {  // wants an upgrade first
                 hardLeft = true;
                 continue;
@@ -215,6 +230,7 @@ bool Autoplay::ChooseGoal(Goal& goal) {
         goal = {Goal::Stand, plan.position};
         return true;
     };
+    if (wagonGoal(wagon_->InLevel(here, *level, building != nullptr, time_))) return true;
     // The factory materials: deliver what is carried once there is enough or no more is coming.
     using K = game::CollectibleType;
     auto carriedOf = [&](K kind) {
@@ -317,6 +333,7 @@ void Autoplay::BeforeFrame() {
     }
     auto* vehicle = Vehicle();
     Vec3 here = VehiclePosition();
+    if (wagon_->Press(here, time_, wagonPlan_, [this] { Release(); })) return;
     if (goal.kind == Goal::Base) {
         if (InsideBase() && FlatDistance(here, goal.position) < 6.f) {
             // Stand still so the button slides fully open, then press it.

@@ -22,7 +22,8 @@ class Scene;
 
 namespace wy::app {
 class BotEconomy;
-}
+class BotWagon;
+}  // namespace wy::app
 
 namespace wy::app {
 
@@ -79,6 +80,8 @@ private:
     mutable Ref<game::BrickBreaker> breaker_;
     mutable Ref<game::BuildingCollisionControl> detector_;
     std::unique_ptr<BotEconomy> economy_;
+    std::unique_ptr<BotWagon> wagon_;
+    std::string wagonPlan_;
     std::string lastPlan_;
     int stashFrom_ = 0;
     std::string lastSaid_;

@@ -283,6 +283,16 @@ void VehicleFunctions::StayInBuildingArea() {
 
 void VehicleFunctions::StayInBridgeArea() {
     game::VehicleModeChanger* changer = VehicleModeChanger.get();
+    if (!changer->switchEnabled()) {
+        // Without mode buttons a bridge switches the vehicle as a building does, or it could never be built.
+        Mode = VehicleModes::BuildMode;
+        if (!IsSendingObjects && BridgeHandler && changer->StackCounter() > 0 &&
+            !BridgeHandler->IsCompleted) {
+            IsSendingBridge = true;
+            IsSendingObjects = true;
+            StartPipe();
+        }
+    }
     if (Mode != VehicleModes::BuildMode || !IsSendingObjects || !BridgeHandler) return;
     if (changer->StackCounter() <= 0 || BridgeHandler->IsCompleted) {
         StopPouring();
@@ -302,6 +312,7 @@ void VehicleFunctions::OnTriggerStay(wy::Collider& other) {
             TragetBuilding = other.gameObject()->GetComponentInParent<TargetBuildingParted>();
         StayInBuildingArea();
     } else if (object->CompareTag("Bridge")) {
+        if (!BridgeHandler) BridgeHandler = other.gameObject()->GetComponentInParent<game::BridgeHandler>();
         StayInBridgeArea();
     } else if (object->CompareTag("Building")) {
         insideOfBuilding = insideOfBreakable = true;
@@ -334,6 +345,7 @@ void VehicleFunctions::OnTriggerExit(wy::Collider& other) {
         return;
     }
     if (object->CompareTag("Bridge")) {
+        if (!changer->switchEnabled()) Mode = VehicleModes::BreakMode;
         auto all = changer->VehicleFunctions;
         for (auto& functions : all)
             if (functions) functions->StopPouring();

@@ -126,7 +126,7 @@ TEST(Pouring, LeavingATargetStopsThePipeOnEveryVehicleFunctionComponent) {
     }
 }
 
-TEST(Pouring, WithSwitchingOffTheVehicleSwitchesAtTheBuildingAndPoursOnItsFirstVisit) {
+TEST(Pouring, WithSwitchingOffTheVehicleSwitchesAtBuildingsAndBridgesAndPoursOnTheFirstVisit) {
     ModesRig rig;
     // The controller's remote settings, held by an object that never starts.
     wy::GameObject* holder = rig.scene().CreateObject("Controller");
@@ -144,6 +144,15 @@ TEST(Pouring, WithSwitchingOffTheVehicleSwitchesAtTheBuildingAndPoursOnItsFirstV
     rig.world.StepSeconds(2.f);
     EXPECT_TRUE(building->IsCompleted);
     EXPECT_EQ(rig.Wagon(), 6);
+    rig.DriveTo(0.f);
+    EXPECT_EQ(rig.breaker->Mode, VehicleModes::BreakMode);
+
+    BridgeHandler* bridge = rig.Bridge(4);
+    rig.world.Step();
+    rig.DriveTo(-10.f);
+    rig.world.StepSeconds(2.f);
+    EXPECT_TRUE(bridge->IsCompleted);
+    EXPECT_EQ(rig.Wagon(), 2);
     rig.DriveTo(0.f);
     EXPECT_EQ(rig.breaker->Mode, VehicleModes::BreakMode);
     GameController::instance.reset();
