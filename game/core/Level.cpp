@@ -90,7 +90,7 @@ void Level::LeaveScene() {
     for (auto& parcel : parcelList)
         if (parcel) parcel->DeleteSavedData();
     wy::Prefs::DeleteKey(BuildCountsKey());
-    wy::Prefs::DeleteKey(BridgesKey(levelName));
+    for (const std::string& key : keptKeys_) wy::Prefs::DeleteKey(key);
     ReturnLooseBricks();
     wy::Prefs::DeleteKey(LooseBricksKey());
 }
@@ -172,6 +172,10 @@ void Level::ReturnLooseBricks() {
         brick->looseOnLevel.reset();
         brick->gameObject()->SetActive(false);
     }
+}
+
+void Level::KeepKeyWhileHere(const std::string& key) {
+    if (std::find(keptKeys_.begin(), keptKeys_.end(), key) == keptKeys_.end()) keptKeys_.push_back(key);
 }
 
 std::string Level::BuildCountsKey() const {

@@ -42,8 +42,8 @@ public:
     // The saved counts, read once from the store and kept with the level from then on.
     const std::vector<int>& LoadBuildingData();
     void LevelLoaded();
-    // Rubble poured into the level's bridges, kept until the level is left.
-    static std::string BridgesKey(const std::string& levelName) { return levelName + "_bridges"; }
+    // A key saved by something in the level (a bridge's poured rubble), forgotten when the level leaves.
+    void KeepKeyWhileHere(const std::string& key);
     void EnterScene();
     void AddLooseBrick(Collectible* brick);
     void PickUpLooseBrick(Collectible* brick);
@@ -52,6 +52,7 @@ private:
     void DisposeLevel();
     std::string BuildCountsKey() const;
     bool buildCountsLoaded_ = false;
+    std::vector<std::string> keptKeys_;
     std::string LooseBricksKey() const { return levelName + "_looseBricks"; }
     void SaveLooseBricks();
     // The saved loose bricks, dropped again where they lay once the level has slid in.

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "game/core/ArrayPrefs.h"
 #include "game/core/GameManager.h"
 #include "game/core/Level.h"
 #include "game/core/LevelManager.h"
+#include "game/core/SavedValues.h"
 #include "game/money/GameController.h"
+#include "platform/prefs/Prefs.h"
 
 namespace game {
 
@@ -19,19 +20,15 @@ namespace {
 constexpr float kDeckGrowSeconds = 0.3f;
 }
 
-std::string BridgeHandler::SaveKey() const {
-    auto* level = gameObject()->GetComponentInParent<Level>();
-    return level ? Level::BridgesKey(level->levelName) : std::string();
-}
-
 void BridgeHandler::Start() {
     if (BuildCounterText) BuildCounterText->text = std::to_string(bridgeBuildTreshold);
     // A bridge keeps what was poured into it across restarts: its level's rubble may all be spent.
-    const std::string key = SaveKey();
-    if (key.empty()) return;
-    const std::vector<int> counts = ArrayPrefs::GetIntArray(key);
-    if (BridgeId >= 0 && size_t(BridgeId) < counts.size() && counts[size_t(BridgeId)] > 0)
-        LoadBridge(std::min(counts[size_t(BridgeId)], bridgeBuildTreshold));
+    auto* level = gameObject()->GetComponentInParent<Level>();
+    if (!level) return;
+    saveKey_ = level->levelName + "_bridge_" + std::to_string(BridgeId);
+    level->KeepKeyWhileHere(saveKey_);
+    const int saved = saved::ReadInt(saveKey_, 0, std::max(bridgeBuildTreshold, 0));
+    if (saved > 0) LoadBridge(saved);
 }
 
 void BridgeHandler::BuildBridge() {
@@ -69,12 +66,7 @@ void BridgeHandler::LoadBridge(int BuildCount) {
 }
 
 void BridgeHandler::SaveCount() {
-    const std::string key = SaveKey();
-    if (key.empty() || BridgeId < 0) return;
-    std::vector<int> counts = ArrayPrefs::GetIntArray(key);
-    if (counts.size() <= size_t(BridgeId)) counts.resize(size_t(BridgeId) + 1, 0);
-    counts[size_t(BridgeId)] = BridgeBuildCounter;
-    ArrayPrefs::SetIntArray(key, counts);
+    if (!saveKey_.empty()) wy::Prefs::SetInt(saveKey_, BridgeBuildCounter);
 }
 
 void BridgeHandler::RebuildNavMesh() {

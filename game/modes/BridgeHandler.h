@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/content/Reflection.h"
 #include "platform/core/Ref.h"
 #include "platform/nav/NavMeshSurface.h"
@@ -37,8 +39,10 @@ public:
 
 private:
     void RebuildNavMesh();
-    std::string SaveKey() const;
     void SaveCount();
+
+    // "<level>_bridge_<id>": set at the first frame, so saving a unit builds no string.
+    std::string saveKey_;
 
     WY_COMPONENT_DECLARE(BridgeHandler, 0)
 };

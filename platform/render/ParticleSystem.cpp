@@ -11,16 +11,32 @@
 
 namespace wy {
 
-std::vector<ParticleSystem*> ParticleSystem::SelfAndChildren(bool withChildren) {
-    std::vector<ParticleSystem*> systems{this};
-    if (withChildren)
-        for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>())
-            if (p != this) systems.push_back(p);
-    return systems;
+namespace {
+
+// The systems on an active object and on its active descendants, in the order GetComponentsInChildren
+// lists them, walked in place: playing a puff allocates nothing.
+template <class F>
+void VisitActive(const GameObject& object, F& visit) {
+    if (!object.activeInHierarchy()) return;
+    for (auto& c : object.components())
+        if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) visit(p);
+    for (Transform* child : object.transform()->children()) VisitActive(*child->gameObject(), visit);
+}
+
+}  // namespace
+
+template <class F>
+void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& call) {
+    call(this);
+    if (!withChildren) return;
+    auto others = [&](ParticleSystem* p) {
+        if (p != this) call(p);
+    };
+    VisitActive(*gameObject(), others);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* p : SelfAndChildren(withChildren)) p->PlaySelf();
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->PlaySelf(); });
 }
 
 void ParticleSystem::PlaySelf() {
@@ -35,11 +51,11 @@ void ParticleSystem::PlaySelf() {
 }
 
 void ParticleSystem::Pause(bool withChildren) {
-    for (ParticleSystem* p : SelfAndChildren(withChildren)) p->paused_ = true;
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->paused_ = true; });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
-    for (ParticleSystem* p : SelfAndChildren(withChildren)) p->StopSelf(behavior);
+    ForSelfAndChildren(withChildren, [behavior](ParticleSystem* p) { p->StopSelf(behavior); });
 }
 
 void ParticleSystem::StopSelf(ParticleStopBehavior behavior) {
@@ -50,7 +66,7 @@ void ParticleSystem::StopSelf(ParticleStopBehavior behavior) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* p : SelfAndChildren(withChildren)) p->particles_.clear();
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->particles_.clear(); });
 }
 
 void ParticleSystem::Emit(int count) {

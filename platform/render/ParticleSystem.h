@@ -78,7 +78,8 @@ public:
                  shapeRadius, shapeAngle, shapeBox, material)
 
 private:
-    std::vector<ParticleSystem*> SelfAndChildren(bool withChildren);
+    template <class F>
+    void ForSelfAndChildren(bool withChildren, F&& call);
     void PlaySelf();
     void StopSelf(ParticleStopBehavior behavior);
     void Step(float dt);

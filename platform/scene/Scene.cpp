@@ -90,11 +90,34 @@ void Scene::DisableComponent(Component* c) {
     c->OnDisable();
 }
 
+// The next level's lists, emptied, for as long as the scope lives.
+class Scene::ActivationScope {
+public:
+    explicit ActivationScope(Scene& scene) : scene_(scene) {
+        if (scene_.activationDepth_ == scene_.activationLists_.size())
+            scene_.activationLists_.push_back(std::make_unique<ActivationLists>());
+        lists_ = scene_.activationLists_[scene_.activationDepth_++].get();
+        lists_->subtree.clear();
+        lists_->changed.clear();
+        lists_->woke.clear();
+        lists_->components.clear();
+    }
+    ~ActivationScope() { --scene_.activationDepth_; }
+    ActivationScope(const ActivationScope&) = delete;
+    ActivationScope& operator=(const ActivationScope&) = delete;
+    ActivationLists& lists() { return *lists_; }
+
+private:
+    Scene& scene_;
+    ActivationLists* lists_ = nullptr;
+};
+
 void Scene::WakeTree(const std::vector<GameObject*>& objects) {
-    std::vector<Component*> woken;
+    ActivationScope scope(*this);
+    std::vector<Component*>& components = scope.lists().components;
     for (GameObject* o : objects) {
         if (!o->activeInHierarchy_ || o->dying_) continue;
-        std::vector<Component*> components;
+        components.clear();
         for (auto& c : o->components_) components.push_back(c.get());
         for (Component* c : components) {
             if (c->awoken_ || !o->activeInHierarchy_) continue;
@@ -104,7 +127,7 @@ void Scene::WakeTree(const std::vector<GameObject*>& objects) {
     }
     for (GameObject* o : objects) {
         if (!o->activeInHierarchy_ || o->dying_) continue;
-        std::vector<Component*> components;
+        components.clear();
         for (auto& c : o->components_) components.push_back(c.get());
         for (Component* c : components)
             if (c->awoken_ && c->enabled_ && o->activeInHierarchy_) EnableComponent(c);
@@ -117,7 +140,8 @@ void Scene::CollectSubtree(GameObject* object, std::vector<GameObject*>& out) co
 }
 
 void Scene::RefreshActiveInHierarchy(GameObject* object, std::vector<GameObject*>& changed) {
-    std::vector<GameObject*> subtree;
+    ActivationScope scope(*this);
+    std::vector<GameObject*>& subtree = scope.lists().subtree;
     CollectSubtree(object, subtree);
     for (GameObject* o : subtree) {  // pre-order: a parent is settled before its children
         Transform* parent = o->transform_->parent_;
@@ -130,16 +154,19 @@ void Scene::RefreshActiveInHierarchy(GameObject* object, std::vector<GameObject*
 }
 
 void Scene::OnActiveInHierarchyChanged(GameObject* object) {
-    std::vector<GameObject*> changed;
+    ActivationScope scope(*this);
+    ActivationLists& lists = scope.lists();
+    std::vector<GameObject*>& changed = lists.changed;
     RefreshActiveInHierarchy(object, changed);
     if (changed.empty() || object->underConstruction_) return;
-    std::vector<GameObject*> woke;
+    std::vector<GameObject*>& woke = lists.woke;
+    std::vector<Component*>& components = lists.components;
     for (GameObject* o : changed) {
         if (o->activeInHierarchy_) {
             woke.push_back(o);
             continue;
         }
-        std::vector<Component*> components;
+        components.clear();
         for (auto& c : o->components_) components.push_back(c.get());
         for (Component* c : components) {
             if (o->activeInHierarchy_) break;

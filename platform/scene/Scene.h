@@ -138,6 +138,13 @@ private:
 
     GameObject* NewObject(std::string name, Transform* parent, bool underConstruction);
     void RegisterComponent(Component* c);
+    // Lists an activation works through, one set per nesting level (a hook may activate objects in
+    // turn), kept between calls so showing and hiding objects allocates nothing once warmed up.
+    struct ActivationLists {
+        std::vector<GameObject*> subtree, changed, woke;
+        std::vector<Component*> components;
+    };
+    class ActivationScope;
     void WakeTree(const std::vector<GameObject*>& objects);  // Awake for all, then OnEnable
     void OnActiveInHierarchyChanged(GameObject* object);     // after SetActive or SetParent
     void CollectSubtree(GameObject* object, std::vector<GameObject*>& out) const;
@@ -158,6 +165,8 @@ private:
     std::array<std::vector<Component*>, 3> updatable_;
     std::array<bool, 3> updatableStale_{true, true, true};
     std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<std::unique_ptr<ActivationLists>> activationLists_;
+    size_t activationDepth_ = 0;
     std::vector<Ref<Component>> componentDestroyQueue_;
     RoutineScheduler routines_;
     std::unique_ptr<TweenManager> tweens_;
