@@ -62,10 +62,19 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
     render::FontAtlas font;
     std::string error;
     ASSERT_TRUE(font.Load(render::FontAtlas::DefaultFontPath(), error)) << error;
-    const char* boxes[] = {"/Canvas/Inventory/Gold",  "/Canvas/Inventory/Brick", "/Canvas/Inventory/Cement",
-                           "/Canvas/Inventory/Grass", "/Canvas/Inventory/Wood",  "/Canvas/Hud/Goal",
-                           "/Canvas/Hud/Complete",    "/Canvas/UpgradeNeeded",   "/Canvas/GoToBase",
-                           "/Canvas/NextLevel"};
+    const char* boxes[] = {"/Canvas/Inventory/Gold",
+                           "/Canvas/Inventory/Brick",
+                           "/Canvas/Inventory/Cement",
+                           "/Canvas/Inventory/Grass",
+                           "/Canvas/Inventory/Wood",
+                           "/Canvas/Hud/Goal",
+                           "/Canvas/Hud/Complete",
+                           "/Canvas/UpgradeNeeded",
+                           "/Canvas/GoToBase",
+                           "/Canvas/NextLevel",
+                           "/Canvas/Wagon",
+                           "/Canvas/Money",
+                           "/Canvas/Modes"};
     // The longest each text gets.
     const std::pair<const char*, const char*> texts[] = {
         {"/Canvas/Hud/Goal/Level", "LEVEL 10"},
@@ -77,6 +86,10 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
         {"/Canvas/UpgradeNeeded", nullptr},
         {"/Canvas/GoToBase", nullptr},
         {"/Canvas/NextLevel/Label", nullptr},
+        {"/Canvas/Wagon/Count", "30/30"},
+        {"/Canvas/Money", "1000000"},
+        {"/Canvas/Modes/Break/Label", nullptr},
+        {"/Canvas/Modes/Build/Label", nullptr},
     };
     // The button where it is fully open.
     game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->anchoredPosition.x = -230.f;
