@@ -124,9 +124,13 @@ BotEconomy::Plan BotEconomy::Bricks(const game::StackControl& stack, bool buildi
         selling_ = true;
         return {true, At(exchange), "sell"};
     }
-    for (auto& item : drill->generatedMaterials)
-        if (item && item->_collider && item->_collider->enabled())
-            return {true, item->transform()->position(), "collect the drill's bricks"};
+    for (auto& item : drill->generatedMaterials) {
+        if (!item || !item->_collider || !item->_collider->enabled()) continue;
+        // An item far from the drill is no longer lying on its pile (one seen flying off): not chased.
+        const Vec3 d = item->transform()->position() - drill->transform()->position();
+        if (d.x * d.x + d.z * d.z > 15.f * 15.f) continue;
+        return {true, item->transform()->position(), "collect the drill's bricks"};
+    }
     // Nothing on the pile: demolishing is quicker when a building is left, else wait by the pile.
     if (buildingLeft || drill->debrisStackPoints.empty() || !drill->debrisStackPoints[0]) return {};
     return {true, drill->debrisStackPoints[0]->position(), "wait by the drill"};

@@ -59,8 +59,13 @@ TEST_F(GameLoop, BotCompletesLevelZeroAndTheSaveCarriesOn) {
     json before;
     {
         ConsoleProcess console(Args(), dir / "console.err");
-        // 20 s: the vehicle holds at walls now, and by 25 s the stack is full, leaving no room to add to.
-        ASSERT_TRUE(console.Ask("autoplay 20").value("ok", false));
+        // Until the first building is down, while the stack still has room to add to (how soon that is
+        // depends on the breaker's bought power and the bot's errands in the base).
+        for (int i = 0; i < 60; ++i) {
+            ASSERT_TRUE(console.Ask("autoplay 1").value("ok", false));
+            json down = Value(console, "get /Level_1/ParcelA DemolishParcel completedBuildings");
+            if (down.is_array() && std::find(down.begin(), down.end(), true) != down.end()) break;
+        }
         before["parcel"] = Value(console, "get /Level_1/ParcelA DemolishParcel completedBuildings");
         before["bricks"] = Value(console, "get /Level_1/Sites/Cottage BuildArea currentBricks");
         before["carried"] = Value(console, "get /Vehicle StackControl brickCount");
