@@ -33,7 +33,7 @@ void BankControl::Start() {
             .SetLoops(-1, wy::LoopType::Incremental);
     }
     if (MoneyEarnedObject) {
-        PlusOneObjectDefaultPos = MoneyEarnedObject->transform()->position();
+        PlusOneObjectDefaultPos = MoneyEarnedObject->transform()->localPosition();
         auto* group = MoneyEarnedObject->GetComponentInChildren<wy::CanvasGroup>(true);
         const float height = 9.f;
         MoneyEarnedSeq = wy::tween::Sequence()
@@ -122,7 +122,7 @@ void BankControl::MoneyEarnedStart() {
 void BankControl::MoneyEarnedEnded() {
     MoneyEarnedSeq.Pause();
     if (!MoneyEarnedObject) return;
-    MoneyEarnedObject->transform()->SetPosition(PlusOneObjectDefaultPos);
+    MoneyEarnedObject->transform()->SetLocalPosition(PlusOneObjectDefaultPos);
     if (auto* group = MoneyEarnedObject->GetComponentInChildren<wy::CanvasGroup>(true)) group->SetAlpha(1.f);
     MoneyEarnedObject->SetActive(false);
 }

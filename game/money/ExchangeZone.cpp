@@ -16,7 +16,7 @@ void ExchangeZone::Start() {
             "ExchangeZone " + gameObject()->name + ": PlusOneObjects holds no label; no \"+1\" is shown");
         return;
     }
-    PlusOneObjectDefaultPos = PlusOneObjects[0]->position();
+    PlusOneObjectDefaultPos = PlusOneObjects[0]->localPosition();
     PlusOneSequences = plusone::Build(PlusOneObjects, kRise, this, [this] { PlusOneSeqEnded(); });
 }
 

@@ -16,7 +16,7 @@ void PlusOneControl::Start() {
                                                           ": PlusOneObjects holds no label; W shows nothing");
         return;
     }
-    PlusOneObjectDefaultPos = PlusOneObjects[0]->position();
+    PlusOneObjectDefaultPos = PlusOneObjects[0]->localPosition();
     for (const auto& label : PlusOneObjects)
         if (wy::CanvasGroup* group = plusone::GroupOf(label.get())) group->SetAlpha(0.f);
     PlusOneSequences = plusone::Build(PlusOneObjects, kRise, this, [this] { PlusOneSeqEnded(); });

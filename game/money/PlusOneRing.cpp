@@ -32,7 +32,7 @@ void Reset(const std::vector<wy::Ref<wy::Transform>>& labels, std::vector<wy::Se
     sequences[size_t(index)].Pause();
     wy::Transform* label = labels[size_t(index)].get();
     if (!label) return;
-    label->SetPosition(start);
+    label->SetLocalPosition(start);
     if (wy::CanvasGroup* group = GroupOf(label)) group->SetAlpha(alpha);
 }
 

@@ -18,7 +18,8 @@ wy::CanvasGroup* GroupOf(wy::Transform* label);
 std::vector<wy::Sequence> Build(const std::vector<wy::Ref<wy::Transform>>& labels, float height,
                                 const wy::Object* owner, const std::function<void()>& onEnd);
 
-// The label `index` back at the shared start, still, at `alpha`.
+// The label `index` back at the shared start (local: the ring may ride on a moving parent), still, at
+// `alpha`.
 void Reset(const std::vector<wy::Ref<wy::Transform>>& labels, std::vector<wy::Sequence>& sequences, int index,
            const wy::Vec3& start, float alpha);
 
