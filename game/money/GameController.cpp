@@ -96,6 +96,9 @@ void GameController::AddMoney(int MoneyAdded, BankControl& bankControl) {
     // The bank's saved store keeps this amount until the answer pays it, so closing the game now loses
     // nothing: the next run finds it in the bank again.
     bankControl.StopCounting = true;
+    // Only an answer to this pop-up counts: a late reward from an earlier video must not double it.
+    IsRewardedClicked = false;
+    IsNothanksClicked = false;
     if (MoneyAddedText) MoneyAddedText->text = std::to_string(MoneyAdded);
     if (PopUpPanel) PopUpPanel->SetActive(true);
     StartRoutine(LateAddMoney(MoneyAdded, &bankControl));

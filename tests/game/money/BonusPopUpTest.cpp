@@ -44,18 +44,21 @@ TEST(BonusPopUp, TheAnswerPaysOnceAndTheBankKeepsTheMoneyUntilThen) {
         const char* name;
         std::vector<std::string> answers;
         int paid;
+        bool lateRewardBefore = false;  // a reward flag left over from an earlier video
     };
     const std::vector<Case> cases = {
         {"watched to the end", {"watch"}, 120},
         {"declined", {"decline"}, 60},
         {"video closed early, then declined", {"close early", "decline"}, 60},
         {"video closed early, then watched", {"close early", "watch"}, 120},
+        {"a late reward from before it opened, then declined", {"decline"}, 60, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MoneyWorld w({{"BankCurrentMoneyCount", 60}});
         w.world.StepSeconds(10.1f);
         ASSERT_TRUE(w.controller->CanShowPopUp);
+        w.controller->IsRewardedClicked = c.lateRewardBefore;
         w.Visit("/Bank/Pickup");
         ASSERT_TRUE(w.Active("/Canvas/PopUp"));
         EXPECT_EQ(w.controller->MoneyAddedText->text, "60");
