@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/BotBank.h"
 #include "app/BotEconomy.h"
 #include "app/BotWagon.h"
 #include "game/base/BaseBuildArea.h"
@@ -61,7 +62,8 @@ Autoplay::Autoplay(Scene& scene, Report report)
       report_(std::move(report)),
       thumb_(scene),
       economy_(std::make_unique<BotEconomy>(scene)),
-      wagon_(std::make_unique<BotWagon>(scene)) {}
+      wagon_(std::make_unique<BotWagon>(scene)),
+      bank_(std::make_unique<BotBank>(scene, [this](const std::string& what) { Say(what); })) {}
 
 Autoplay::~Autoplay() {
     AdService::SetClosedByPlayer(false);
@@ -170,9 +172,15 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     game::Level* level = CurrentLevel();
     auto* vehicle = Vehicle();
     auto* stack = Cached(stack_);
-    if (!manager || !level || !vehicle || !stack) return false;
-    Vec3 here = vehicle->transform()->position();
     wagonPlan_.clear();
+    if (!manager || !level || !vehicle || !stack) return false;
+    // The bank on the way: its money when it shows, an upgrade when one can be had.
+    if (auto errand = bank_->Errand(InsideBase(), manager->levelCompleted(), time_); errand.any) {
+        NotePlan(errand.what, stack->BrickCount());
+        goal = {Goal::Stand, errand.position};
+        return true;
+    }
+    Vec3 here = vehicle->transform()->position();
     auto wagonGoal = [&](const BotWagon::Plan& plan) {
         if (!plan.any) return false;
         wagonPlan_ = plan.what;
@@ -180,7 +188,7 @@ bool Autoplay::ChooseGoal(Goal& goal) {
         return true;
     };
     if (manager->levelCompleted()) {
-        if (InsideBase() && wagonGoal(wagon_->InBase(here))) return true;
+        if (InsideBase() && wagonGoal(wagon_->InBase(here, time_))) return true;
         goal = {Goal::Base, kBaseSpot};
         return true;
     }
@@ -322,6 +330,10 @@ void Autoplay::BeforeFrame() {
     AdService::SetClosedByPlayer(true);
     NoteEvents();
     if (WatchAd()) return;
+    if (bank_->AnswerPopUp(time_)) {
+        Release();
+        return;
+    }
     if (time_ < waitUntil_) {
         Release();
         return;
@@ -351,6 +363,7 @@ void Autoplay::BeforeFrame() {
     if ((goal.kind == Goal::Deliver || goal.kind == Goal::Stand) &&
         FlatDistance(here, goal.position) < kArrived) {
         Release();  // standing on the site or the base's place, the stack pays out or picks up
+        bank_->OnPad(time_);
         return;
     }
     DriveTowards(goal.position, goal.kind == Goal::Demolish);

@@ -21,6 +21,7 @@ class Scene;
 }
 
 namespace wy::app {
+class BotBank;
 class BotEconomy;
 class BotWagon;
 }  // namespace wy::app
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<BotEconomy> economy_;
     std::unique_ptr<BotWagon> wagon_;
     std::string wagonPlan_;
+    std::unique_ptr<BotBank> bank_;
     std::string lastPlan_;
     int stashFrom_ = 0;
     std::string lastSaid_;

@@ -147,10 +147,25 @@ BotWagon::Plan BotWagon::InLevel(const Vec3&, game::Level& level, bool breakable
     return plan;
 }
 
-BotWagon::Plan BotWagon::InBase(const Vec3&) {
+BotWagon::Plan BotWagon::InBase(const Vec3&, double time) {
     Plan plan;
     auto* changer = Changer();
     if (!changer) return plan;
+    // A base building still rising (the bank) takes the wagon first.
+    if (building_ && !PouringDone() && time - committedAt_ < kPourTimeout) return {true, pourAt_, "pour"};
+    if (building_) {
+        Tell(building_->IsCompleted ? "part-built building completed: " + building_->buildingName
+                                    : "poured into " + building_->buildingName);
+        building_.reset();
+    }
+    if (changer->StackCounter() > 0)
+        for (auto* b : scene_.FindObjectsOfType<game::TargetBuildingParted>())
+            if (b->isBaseBuilding && !b->IsCompleted && b->UnitsStillTaken() > 0) {
+                building_ = b;
+                pourAt_ = b->transform()->position();
+                committedAt_ = time;
+                return {true, pourAt_, "pour into " + b->buildingName};
+            }
     const int per = std::max(changer->ExchangePerMoloz, 1);
     if (!selling_ && changer->StackCounter() >= std::max(per, changer->capacity() / 2)) selling_ = true;
     if (selling_ && changer->StackCounter() < per) {

@@ -35,7 +35,7 @@ public:
     // In a level; `breakableLeft`: a building the vehicle can reach and break still stands.
     Plan InLevel(const Vec3& here, game::Level& level, bool breakableLeft, double time);
     // In the base once the level is complete: sell rubble, then buy upgrades.
-    Plan InBase(const Vec3& here);
+    Plan InBase(const Vec3& here, double time);
     // A press this frame, when one is due (a mode button or an upgrade button); the thumb is let go first.
     bool Press(const Vec3& here, double time, const std::string& plan, const std::function<void()>& letGo);
     // Whether the level still has a bridge to build.

@@ -39,7 +39,14 @@ void TargetBuildingParted::Start() {
 void TargetBuildingParted::RestoreSavedCount() {
     std::vector<int> counts;
     if (isBaseBuilding) {
-        counts = ArrayPrefs::GetIntArray(kBaseKey);
+        // The controller reads the base's array once, before any base building's first frame.
+        GameController* controller = gameController ? gameController.get() : GameController::instance.get();
+        if (controller) {
+            counts.assign(size_t(std::max(baseBuildingID, 0)) + 1, 0);
+            counts.back() = controller->SavedBuildCount(baseBuildingID);
+        } else {
+            counts = ArrayPrefs::GetIntArray(kBaseKey);
+        }
     } else {
         if (auto* level = gameObject()->GetComponentInParent<Level>()) {
             InitializeBuilding(level, BuildingId);
