@@ -308,11 +308,19 @@ void VehicleFunctions::OnTriggerStay(wy::Collider& other) {
     if (!VehicleModeChanger) return;
     wy::GameObject* object = other.gameObject();
     if (object->CompareTag("Finish")) {
-        if (!TragetBuilding)
-            TragetBuilding = other.gameObject()->GetComponentInParent<TargetBuildingParted>();
+        // The building of the volume stood in, not one met earlier (single mode sets no target on entering).
+        auto* building = other.gameObject()->GetComponentInParent<TargetBuildingParted>();
+        if (building != TragetBuilding.get()) {
+            if (IsSendingObjects && !IsSendingBridge) StopPouring();
+            TragetBuilding = building;
+        }
         StayInBuildingArea();
     } else if (object->CompareTag("Bridge")) {
-        if (!BridgeHandler) BridgeHandler = other.gameObject()->GetComponentInParent<game::BridgeHandler>();
+        auto* bridge = other.gameObject()->GetComponentInParent<game::BridgeHandler>();
+        if (bridge != BridgeHandler.get()) {
+            if (IsSendingBridge) StopPouring();
+            BridgeHandler = bridge;
+        }
         StayInBridgeArea();
     } else if (object->CompareTag("Building")) {
         insideOfBuilding = insideOfBreakable = true;

@@ -122,13 +122,19 @@ bool VehicleModeChanger::TargetInReach() const {
 }
 
 void VehicleModeChanger::RefreshModeButtons() {
-    if (!switchEnabled_) return;
     // Checked a few times a second: the buttons are a hint, not a per-frame gauge.
     if (buttonsCheckIn_ > 0.f) {
         buttonsCheckIn_ -= wy::Time::deltaTime();
         return;
     }
     buttonsCheckIn_ = 0.25f;
+    // The remote settings arrive after the first frame, once the ad mediation is up.
+    if (GameController::instance && SwitchEnabled() != switchEnabled_) {
+        SetMode();
+        buttonsCheckIn_ = 0.25f;
+        if (!switchEnabled_ && currentMode == VehicleModes::BuildMode) ChangeMode(VehicleModes::BreakMode);
+    }
+    if (!switchEnabled_) return;
     // Back in break mode away from every target, the buttons go until the next one is near.
     const bool shown = TargetInReach() || currentMode == VehicleModes::BuildMode;
     if (shown == modeButtonsShown_) return;

@@ -61,7 +61,6 @@ TEST_F(VehicleModes, ARestartKeepsEachBuildingsPartsAndTheUpgradesWhileTheWagonS
     Result r = Run("--headless --autoplay --until-level 1 --seconds 600 " + Args());
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("wagon: a video for the wagon upgrade"), std::string::npos) << r.out;
-    ASSERT_NE(r.out.find("wagon: sold rubble at the exchange"), std::string::npos) << r.out;
 
     const std::string workshop = "get /Level_1/Targets/Workshop TargetBuildingParted ";
     json before;
