@@ -77,7 +77,7 @@ void PhysicsWorld::RefreshLocal(ColliderEntry& e) {
         backend_->sim.Touch(*b.body);
         if (b.inWorld) {
             WakeAround(*b.body);
-            backend_->sim.updateSingleAabb(b.body.get());
+            UpdateSimAabb(*b.body);
         }
     } else {
         RebuildBody(b);
@@ -105,7 +105,7 @@ void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
         WakeAround(*e.staticObject);
         e.staticObject->setWorldTransform(pose);
         backend_->sim.Touch(*e.staticObject);
-        backend_->sim.updateSingleAabb(e.staticObject.get());
+        UpdateSimAabb(*e.staticObject);
         WakeAround(*e.staticObject);
     } else if (e.body && !e.trigger && refreshLocal) {
         RefreshLocal(e);
@@ -260,7 +260,7 @@ void PhysicsWorld::TeleportBody(BodyEntry& b) {
         body.setAngularVelocity(btVector3(0, 0, 0));
     }
     body.activate(true);
-    if (b.inWorld) backend_->sim.updateSingleAabb(&body);
+    if (b.inWorld) UpdateSimAabb(body);
 }
 
 }  // namespace wy

@@ -93,7 +93,8 @@ struct BodyEntry {
     uint32_t seenVersion = 0;
     std::optional<Vec3> movePosition;
     std::optional<Quat> moveRotation;
-    bool moved = false;  // MovePosition/Rotation applied this step: write the transform after it
+    bool moved = false;         // MovePosition/Rotation applied this step: write the transform after it
+    bool listedMoving = false;  // in PhysicsWorld::movingBodies_
     btTransform lastWritten = btTransform::getIdentity();
     btVector3 impactVelocity{0, 0, 0}, impactAngular{0, 0, 0};  // at the start of the step
     size_t index = 0;

@@ -233,6 +233,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
         backend_->sim.removeRigidBody(b->body.get());
     }
     std::erase(freshBodies_, b);
+    std::erase(movingBodies_, b);
     bodies_.Remove(*b);
 }
 
@@ -298,11 +299,67 @@ void PhysicsWorld::Detach(ColliderEntry& e) {
 
 void PhysicsWorld::WakeAround(const btCollisionObject& object) {
     if (dynamicBodies_ == 0) return;  // a level moving into place has nothing to wake
+    FlushSimAabbs();
     btVector3 min, max;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
     btVector3 pad(0.05f, 0.05f, 0.05f);
     Waker waker;
     backend_->simBroadphase.aabbTest(min - pad, max + pad, waker);
+}
+
+// Bullet's broadphase pairs matter only to a dynamic body: without one, a moved object is only marked.
+void PhysicsWorld::UpdateSimAabb(btCollisionObject& object) {
+    if (dynamicBodies_ > 0) {
+        FlushSimAabbs();
+        backend_->sim.updateSingleAabb(&object);
+        return;
+    }
+    object.setUserIndex3(1);
+    simAabbsStale_ = true;
+}
+
+void PhysicsWorld::FlushSimAabbs() {
+    if (!simAabbsStale_) return;
+    simAabbsStale_ = false;
+    btCollisionObjectArray& objects = backend_->sim.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        if (objects[i]->getUserIndex3() != 1) continue;
+        objects[i]->setUserIndex3(0);
+        backend_->sim.updateSingleAabb(objects[i]);
+    }
+}
+
+// With no dynamic body Bullet's step would only carry kinematic bodies to where they were sent: done here,
+// for the bodies that were sent (their velocity is what the move takes, and zero again a step later).
+void PhysicsWorld::StepKinematics(float fixedDeltaTime) {
+    size_t kept = 0;
+    for (BodyEntry* b : movingBodies_) {
+        btRigidBody& body = *b->body;
+        if (!b->kinematic || !b->inWorld) {
+            b->listedMoving = false;
+            continue;
+        }
+        body.saveKinematicState(fixedDeltaTime);
+        UpdateSimAabb(body);
+        bool stillMoving = !body.getLinearVelocity().isZero() || !body.getAngularVelocity().isZero();
+        if (stillMoving || b->moved)
+            movingBodies_[kept++] = b;
+        else
+            b->listedMoving = false;
+    }
+    movingBodies_.resize(kept);
+}
+
+// After Bullet's own step: what it moved this step keeps a velocity until the next.
+void PhysicsWorld::KeepMovedBodies() {
+    size_t kept = 0;
+    for (BodyEntry* b : movingBodies_) {
+        if (b->moved && b->kinematic)
+            movingBodies_[kept++] = b;
+        else
+            b->listedMoving = false;
+    }
+    movingBodies_.resize(kept);
 }
 
 // ---- sync -----------------------------------------------------------------------------------------
@@ -340,6 +397,10 @@ void PhysicsWorld::SyncBody(BodyEntry& b) {
         }
         b.body->activate(true);
         backend_->sim.Touch(*b.body);
+        if (b.kinematic && !b.listedMoving) {
+            b.listedMoving = true;
+            movingBodies_.push_back(&b);
+        }
         b.moved = true;
     }
 }
@@ -415,20 +476,28 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     // The query tree never runs Bullet's own pair pass, so it gets that pass's upkeep here.
     btDbvt& tree = backend_->queryBroadphase.m_sets[0];
     tree.optimizeIncremental(1 + tree.m_leaves / 100);
-    for (auto& b : bodies_) {
-        if (b->kinematic) continue;
-        b->impactVelocity = b->body->getLinearVelocity();
-        b->impactAngular = b->body->getAngularVelocity();
+    bool simulate = dynamicBodies_ > 0;
+    if (simulate) {
+        for (auto& b : bodies_) {
+            if (b->kinematic) continue;
+            b->impactVelocity = b->body->getLinearVelocity();
+            b->impactAngular = b->body->getAngularVelocity();
+        }
     }
     auto t1 = Clock::now();
-    int startPasses = backend_->sim.startPasses;
-    backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
-    stats_.bulletStartPass = backend_->sim.startPasses != startPasses;
-    // With no dynamic body there is no pair for that pass to answer; Bullet's own pass runs next step.
-    if (dynamicBodies_ > 0)
+    if (simulate) {
+        FlushSimAabbs();
+        int startPasses = backend_->sim.startPasses;
+        backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+        stats_.bulletStartPass = backend_->sim.startPasses != startPasses;
         backend_->sim.EndOfStepPass();
-    else
+        KeepMovedBodies();
+    } else {
+        // Nothing to simulate (a level sliding into place, a yard standing still): no pair of Bullet's
+        // matters, so only the kinematic moves are carried out.
+        StepKinematics(fixedDeltaTime);
         backend_->sim.SkipEndOfStepPass();
+    }
     auto t2 = Clock::now();
     WriteBack();
     auto t3 = Clock::now();
@@ -445,32 +514,37 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (auto& owned : bodies_) {
-        BodyEntry& b = *owned;
-        btRigidBody& body = *b.body;
-        if (b.kinematic) {
-            if (!b.moved) continue;
-        } else {
-            if (body.isActive()) ++stats_.awakeBodies;
-            if (body.getWorldTransform() == b.lastWritten && !b.moved) continue;
-        }
-        b.moved = false;
-        b.lastWritten = body.getWorldTransform();
-        btTransform pose = b.lastWritten * Offset(-b.com);
-        Transform& t = *b.transform;
-        t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
-        b.seenMatrix = t.localToWorldMatrix();
-        b.seenVersion = t.version();
-        for (ColliderEntry* e : b.colliders) {
-            const Transform& ct = *e->transform;
-            e->seenMatrix = ct.localToWorldMatrix();
-            e->seenVersion = ct.version();
-            // A solid one straight from Bullet's pose: it sits where it sat on the body.
-            if (e->trigger)
-                UpdatePose(*e, false);
-            else
-                MovePose(*e, pose * e->local);
-        }
+    if (dynamicBodies_ == 0) {
+        for (BodyEntry* b : movingBodies_) WriteBack(*b);
+        return;
+    }
+    for (auto& owned : bodies_) WriteBack(*owned);
+}
+
+void PhysicsWorld::WriteBack(BodyEntry& b) {
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+        if (!b.moved) return;
+    } else {
+        if (body.isActive()) ++stats_.awakeBodies;
+        if (body.getWorldTransform() == b.lastWritten && !b.moved) return;
+    }
+    b.moved = false;
+    b.lastWritten = body.getWorldTransform();
+    btTransform pose = b.lastWritten * Offset(-b.com);
+    Transform& t = *b.transform;
+    t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+    b.seenMatrix = t.localToWorldMatrix();
+    b.seenVersion = t.version();
+    for (ColliderEntry* e : b.colliders) {
+        const Transform& ct = *e->transform;
+        e->seenMatrix = ct.localToWorldMatrix();
+        e->seenVersion = ct.version();
+        // A solid one straight from Bullet's pose: it sits where it sat on the body.
+        if (e->trigger)
+            UpdatePose(*e, false);
+        else
+            MovePose(*e, pose * e->local);
     }
 }
 
