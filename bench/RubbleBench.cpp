@@ -83,6 +83,7 @@ struct Outcome {
     int below = 0, belowLoose = 0;
     int enters = 0, exits = 0, distinct = 0;
     PhysicsWorld::StepStats phases;  // the engine's, summed over the run
+    PhysicsWorld::StepStats firstStep;
     double firstStepMs = 0;
 };
 
@@ -108,6 +109,7 @@ public:
     PhysicsWorld* world = nullptr;
     PhysicsWorld::StepStats* phases = nullptr;
     double* firstStepMs = nullptr;
+    PhysicsWorld::StepStats* firstStep = nullptr;
     void FixedUpdate() override {
         if (step > 0) {
             const auto& s = world->lastStep();
@@ -118,8 +120,10 @@ public:
             phases->deliverMs += s.deliverMs;
             phases->pairTests += s.pairTests;
             phases->awakeBodies += s.bulletStartPass;  // counts the steps whose start pass ran
-            if (step == 1)
+            if (step == 1) {
                 *firstStepMs = s.syncMs + s.simulateMs + s.writeBackMs + s.contactsMs + s.deliverMs;
+                *firstStep = s;
+            }
         }
         ++step;
         transform()->SetLocalScale(Vec3(TriggerScale(step)));
@@ -176,6 +180,7 @@ Outcome RunEngine(Variant variant, const Settings& s) {
     driver->world = &world;
     driver->phases = &out.phases;
     driver->firstStepMs = &out.firstStepMs;
+    driver->firstStep = &out.firstStep;
 
     for (int f = 0; f < kFrames; ++f) {
         int before = driver->step;
@@ -405,6 +410,9 @@ void RunScenario(benchmark::State& state, Variant variant) {
         state.counters["oursPairTests"] = ph.pairTests;
         state.counters["oursStartPasses"] = ph.awakeBodies;
         state.counters["oursFirstStepMs"] = lastOurs.firstStepMs;
+        state.counters["oursFirstSyncMs"] = lastOurs.firstStep.syncMs;
+        state.counters["oursFirstPairsMs"] = lastOurs.firstStep.contactsMs;
+        state.counters["oursFirstPairTests"] = lastOurs.firstStep.pairTests;
         report("ours", ours, lastOurs);
         report("bare", bare, lastBare);
         state.counters["ratioMedian"] = med(ours, &Figures::median) / med(bare, &Figures::median);

@@ -221,7 +221,10 @@ void PhysicsWorld::ApplyBodyMode(BodyEntry& b) {
     backend_->sim.addRigidBody(&body);
     if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
     b.inWorld = true;
-    body.activate(true);
+    if (b.kinematic && !b.listedMoving)
+        body.forceActivationState(ISLAND_SLEEPING);  // standing still until moved
+    else
+        body.activate(true);
 }
 
 void PhysicsWorld::ApplyDamping(BodyEntry& b) {
@@ -259,8 +262,14 @@ void PhysicsWorld::TeleportBody(BodyEntry& b) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
     }
-    body.activate(true);
-    if (b.inWorld) UpdateSimAabb(body);
+    if (!b.inWorld) return;
+    UpdateSimAabb(body);
+    if (b.kinematic && !b.listedMoving) {
+        WakeAround(body);  // where it lands: it stands there asleep
+        body.setActivationState(ISLAND_SLEEPING);
+    } else {
+        body.activate(true);
+    }
 }
 
 }  // namespace wy

@@ -345,9 +345,16 @@ void PhysicsWorld::StepKinematics(float fixedDeltaTime) {
         if (stillMoving || b->moved)
             movingBodies_[kept++] = b;
         else
-            b->listedMoving = false;
+            SettleKinematic(*b);
     }
     movingBodies_.resize(kept);
+}
+
+// A kinematic body that has stopped sleeps at once (Bullet would wait two seconds, updating its bounds each
+// step meanwhile); it pushes nothing while it stands, and a move or teleport wakes it.
+void PhysicsWorld::SettleKinematic(BodyEntry& b) {
+    b.listedMoving = false;
+    if (b.kinematic && b.inWorld) b.body->setActivationState(ISLAND_SLEEPING);
 }
 
 // After Bullet's own step: what it moved this step keeps a velocity until the next.
@@ -357,7 +364,7 @@ void PhysicsWorld::KeepMovedBodies() {
         if (b->moved && b->kinematic)
             movingBodies_[kept++] = b;
         else
-            b->listedMoving = false;
+            SettleKinematic(*b);
     }
     movingBodies_.resize(kept);
 }
@@ -496,6 +503,8 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
         // Nothing to simulate (a level sliding into place, a yard standing still): no pair of Bullet's
         // matters, so only the kinematic moves are carried out.
         StepKinematics(fixedDeltaTime);
+        // The broadphase's own upkeep still runs, so its trees are as good when bodies come loose.
+        backend_->simBroadphase.calculateOverlappingPairs(&backend_->simDispatcher);
         backend_->sim.SkipEndOfStepPass();
     }
     auto t2 = Clock::now();

@@ -105,6 +105,7 @@ private:
     void FlushSimAabbs();
     void StepKinematics(float fixedDeltaTime);
     void KeepMovedBodies();
+    void SettleKinematic(physics::BodyEntry& body);
     void MarkChanged(physics::ColliderEntry& entry);
     void UpdateExactOwned(physics::ColliderEntry& entry, bool leaving = false);
 
