@@ -82,6 +82,7 @@ struct Outcome {
     int firstStepFrame = -1;
     int below = 0, belowLoose = 0;
     int enters = 0, exits = 0, distinct = 0;
+    int awakeAtEnd = 0;
     PhysicsWorld::StepStats phases;  // the engine's, summed over the run
     PhysicsWorld::StepStats firstStep;
     double firstStepMs = 0;
@@ -198,6 +199,7 @@ Outcome RunEngine(Variant variant, const Settings& s) {
     }
     out.enters = count->enters;
     out.exits = count->exits;
+    for (Rigidbody* rb : cubes) out.awakeAtEnd += !rb->isKinematic && !rb->IsSleeping();
     out.distinct = int(count->seen.size());
     return out;
 }
@@ -325,6 +327,7 @@ Outcome RunBare(Variant variant, const Settings& s) {
         out.belowLoose += low && i < kLoose;
     }
     out.distinct = int(seen.size());
+    for (auto& c : cubes) out.awakeAtEnd += !c->isStaticOrKinematicObject() && c->isActive();
     for (auto& c : cubes) world.removeRigidBody(c.get());
     world.removeCollisionObject(&ground);
     return out;
@@ -400,6 +403,7 @@ void RunScenario(benchmark::State& state, Variant variant) {
             state.counters[p + "Enters"] = o.enters;
             state.counters[p + "Distinct"] = o.distinct;
             state.counters[p + "Exits"] = o.exits;
+            state.counters[p + "AwakeAtEnd"] = o.awakeAtEnd;
         };
         const auto& ph = lastOurs.phases;
         state.counters["oursSyncMs"] = ph.syncMs;

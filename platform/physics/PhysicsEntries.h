@@ -64,8 +64,9 @@ struct ColliderEntry {
     std::vector<const Transform*> chain;  // parents up to the body's object (or the root when static)
     bool orphan = false;                  // its body went without hooks: resolve again at the next sync
     uint64_t changedStep = 0;
-    size_t index = 0;               // the registry's slot
-    size_t exactSlot = size_t(-1);  // in PhysicsWorld::exactOwned_, when there
+    size_t index = 0;                // the registry's slot
+    size_t exactSlot = size_t(-1);   // in PhysicsWorld::exactOwned_, when there
+    btDbvtNode* meetLeaf = nullptr;  // in Backend::meet, when there
     int pairCount = 0;
     // The hooks nobody on the collider's object or its body's object handles, as of these lists.
     uint8_t unheard = 0;

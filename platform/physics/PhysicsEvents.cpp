@@ -28,6 +28,12 @@ bool SearchesNothing(const ColliderEntry& e) {
     return !e.trigger && IsBox(e) && IsDynamic(e);
 }
 
+// Whether `searcher`, changed this step, found `other` in its own search.
+bool SearchFinds(const ColliderEntry& searcher, const ColliderEntry& other) {
+    if (SearchesNothing(searcher)) return false;
+    return !SearchesMeetTree(searcher) || MeetsKinematicBoxes(other);
+}
+
 Component::PhysicsHook HookOf(PairEvent::Kind kind, bool trigger) {
     switch (kind) {
         case PairEvent::Kind::Enter:
@@ -130,6 +136,8 @@ void PhysicsWorld::UpdatePairs() {
         if (!p.trigger) SetRelativeVelocity(p);
         be.found.push_back(p);
     };
+    for (ColliderEntry* c : changed_) be.UpdateMeet(*c);
+    be.meet.optimizeIncremental(1);
     bool anyLeftOut = false;
     for (ColliderEntry* c : changed_) {
         if (Gone(*c)) continue;
@@ -137,11 +145,14 @@ void PhysicsWorld::UpdatePairs() {
             anyLeftOut = true;
             continue;
         }
-        be.Candidates(c->aabbMin, c->aabbMax);
+        if (SearchesMeetTree(*c))
+            be.MeetCandidates(c->aabbMin, c->aabbMax);
+        else
+            be.Candidates(c->aabbMin, c->aabbMax);
         for (ColliderEntry* d : be.candidates) {
             if (d == c) continue;
             // d's own search tested this pair
-            if (d->changedStep == stepIndex_ && !SearchesNothing(*d) && d->id < c->id) continue;
+            if (d->changedStep == stepIndex_ && d->id < c->id && SearchFinds(*d, *c)) continue;
             test(c, d);
         }
     }
@@ -260,6 +271,8 @@ void PhysicsWorld::CheckPairs() const {
         bool listed = e.exactSlot < exactOwned_.size() && exactOwned_[e.exactSlot] == &e;
         WY_ASSERT(listed == (e.trigger || !IsBox(e)),
                   "triggers and other shapes are listed for the exact test");
+        WY_ASSERT((e.meetLeaf != nullptr) == MeetsKinematicBoxes(e),
+                  "what kinematic boxes meet is in their tree, and nothing else");
     }
 #endif
 }

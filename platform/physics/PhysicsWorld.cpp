@@ -56,6 +56,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& e : colliders_) {
         e->collider->entry_ = nullptr;
         e->collider->world_ = nullptr;
+        backend_->UpdateMeet(*e, true);
         if (e->staticObject) backend_->sim.removeCollisionObject(e->staticObject.get());
         backend_->query.removeCollisionObject(&e->query);
     }
@@ -166,6 +167,7 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
     }
     if (e->changedStep == stepIndex_) std::erase(changed_, e);
     UpdateExactOwned(*e, true);
+    backend_->UpdateMeet(*e, true);
     std::erase(fresh_, e);
     colliders_.Remove(*e);
 }
