@@ -52,6 +52,12 @@ using namespace physics;
 void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
     std::unique_ptr<btCollisionShape> old = std::move(e.shape);
     e.shape = MakeShape(e.localShape, lossyScale);
+    bool grew = false;
+    if (old->getShapeType() == BOX_SHAPE_PROXYTYPE && e.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btVector3 before = static_cast<const btBoxShape&>(*old).getHalfExtentsWithMargin();
+        btVector3 after = static_cast<const btBoxShape&>(*e.shape).getHalfExtentsWithMargin();
+        grew = after.x() >= before.x() && after.y() >= before.y() && after.z() >= before.z();
+    }
     e.builtScale = lossyScale;
     e.query.setCollisionShape(e.shape.get());
     backend_->query.updateSingleAabb(&e.query);
@@ -64,7 +70,7 @@ void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
     } else if (e.body && !e.trigger) {
         RebuildBody(*e.body);
     }
-    MarkChanged(e);
+    MarkChanged(e, grew ? kGrew : kOther);
 }
 
 void PhysicsWorld::RefreshLocal(ColliderEntry& e) {
@@ -90,7 +96,7 @@ void PhysicsWorld::MovePose(ColliderEntry& e, const btTransform& pose) {
     e.query.setWorldTransform(pose);
     backend_->query.updateSingleAabb(&e.query);
     e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
-    MarkChanged(e);
+    MarkChanged(e, kMoved);
 }
 
 void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
@@ -100,7 +106,7 @@ void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
     e.query.setWorldTransform(pose);
     backend_->query.updateSingleAabb(&e.query);
     e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
-    MarkChanged(e);
+    MarkChanged(e, kMoved);
     if (e.staticObject) {
         WakeAround(*e.staticObject);
         e.staticObject->setWorldTransform(pose);

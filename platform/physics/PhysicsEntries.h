@@ -64,6 +64,7 @@ struct ColliderEntry {
     std::vector<const Transform*> chain;  // parents up to the body's object (or the root when static)
     bool orphan = false;                  // its body went without hooks: resolve again at the next sync
     uint64_t changedStep = 0;
+    uint8_t changes = 0;             // what changed this step, as PhysicsWorld's Change bits
     size_t index = 0;                // the registry's slot
     size_t exactSlot = size_t(-1);   // in PhysicsWorld::exactOwned_, when there
     btDbvtNode* meetLeaf = nullptr;  // in Backend::meet, when there

@@ -121,6 +121,9 @@ void PhysicsWorld::UpdatePairs() {
     std::sort(changed_.begin(), changed_.end(),
               [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
     be.found.clear();
+    auto grewOnly = [this](const ColliderEntry& e) {
+        return e.changedStep == stepIndex_ && e.changes == kGrew;
+    };
     auto test = [&](ColliderEntry* c, ColliderEntry* d) {
         if (!Eligible(*c, *d) || Gone(*d) || SimCovers(*c, *d)) return;
         if (!TightOverlap(c->aabbMin, c->aabbMax, d->aabbMin, d->aabbMax)) return;
@@ -128,6 +131,20 @@ void PhysicsWorld::UpdatePairs() {
         p.a = c->id < d->id ? c : d;
         p.b = c->id < d->id ? d : c;
         p.trigger = c->trigger || d->trigger;
+        // A box trigger that only grew where it stands still holds every box it overlapped: each axis
+        // overlaps at least as deep as before.
+        if (p.trigger && IsBox(*c) && IsBox(*d) && p.a->pairCount > 0 && p.b->pairCount > 0 &&
+            ((grewOnly(*p.a) && p.b->changedStep != stepIndex_) ||
+             (grewOnly(*p.b) && p.a->changedStep != stepIndex_))) {
+            auto at = std::lower_bound(pairs_.begin(), pairs_.end(), p,
+                                       [](const ActivePair& x, const ActivePair& y) {
+                                           return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
+                                       });
+            if (at != pairs_.end() && at->a == p.a && at->b == p.b && at->trigger) {
+                be.found.push_back(*at);
+                return;
+            }
+        }
         PairProbe probe(&p.a->query, p.trigger ? nullptr : &p.contacts);
         be.query.contactPairTest(&p.a->query, &p.b->query, probe);
         ++stats_.pairTests;

@@ -79,9 +79,13 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
     }
 }
 
-void PhysicsWorld::MarkChanged(ColliderEntry& e) {
-    if (e.changedStep == stepIndex_) return;
+void PhysicsWorld::MarkChanged(ColliderEntry& e, Change change) {
+    if (e.changedStep == stepIndex_) {
+        e.changes |= change;
+        return;
+    }
     e.changedStep = stepIndex_;
+    e.changes = change;
     changed_.push_back(&e);
 }
 

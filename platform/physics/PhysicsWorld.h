@@ -106,7 +106,9 @@ private:
     void StepKinematics(float fixedDeltaTime);
     void KeepMovedBodies();
     void SettleKinematic(physics::BodyEntry& body);
-    void MarkChanged(physics::ColliderEntry& entry);
+    // What made a collider change: a box that only grew about its place keeps its trigger overlaps.
+    enum Change : uint8_t { kMoved = 1, kGrew = 2, kOther = 4 };
+    void MarkChanged(physics::ColliderEntry& entry, Change change = kOther);
     void UpdateExactOwned(physics::ColliderEntry& entry, bool leaving = false);
 
     // After the step.
