@@ -499,6 +499,12 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     }
     auto t1 = Clock::now();
     if (simulate) {
+        btDbvtBroadphase& broadphase = backend_->simBroadphase;
+        if (broadphase.m_deferedcollide) {
+            // What came or moved while nothing simulated meets the trees once, tree against tree.
+            broadphase.calculateOverlappingPairs(&backend_->simDispatcher);
+            broadphase.m_deferedcollide = false;
+        }
         FlushSimAabbs();
         int startPasses = backend_->sim.startPasses;
         backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
@@ -509,7 +515,9 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
         // Nothing to simulate (a level sliding into place, a yard standing still): no pair of Bullet's
         // matters, so only the kinematic moves are carried out.
         StepKinematics(fixedDeltaTime);
-        // The broadphase's own upkeep still runs, so its trees are as good when bodies come loose.
+        // The broadphase's own upkeep still runs, so its trees are as good when bodies come loose; what is
+        // added meanwhile (a level being built) is not searched one by one but with the trees at once.
+        backend_->simBroadphase.m_deferedcollide = true;
         backend_->simBroadphase.calculateOverlappingPairs(&backend_->simDispatcher);
         backend_->sim.SkipEndOfStepPass();
     }
