@@ -458,8 +458,29 @@ void PhysicsWorld::SyncCollider(ColliderEntry& e) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (auto& b : bodies_) SyncBody(*b);
-    for (auto& e : colliders_) SyncCollider(*e);
+    // Every entry is looked at each step, each on three objects of its own: ask for them a few ahead (the
+    // transform's version is its last field).
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0, n = bodies_.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&bodies_[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const BodyEntry& next = bodies_[i + kAhead / 2];
+            __builtin_prefetch(next.rb);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + sizeof(Transform) -
+                               sizeof(uint32_t));
+        }
+        SyncBody(bodies_[i]);
+    }
+    for (size_t i = 0, n = colliders_.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&colliders_[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const ColliderEntry& next = colliders_[i + kAhead / 2];
+            __builtin_prefetch(next.collider);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + sizeof(Transform) -
+                               sizeof(uint32_t));
+        }
+        SyncCollider(colliders_[i]);
+    }
     fresh_.clear();
     freshBodies_.clear();
 }
