@@ -84,7 +84,8 @@ struct Outcome {
     int enters = 0, exits = 0, distinct = 0;
     int awakeAtEnd = 0;
     PhysicsWorld::StepStats phases;  // the engine's, summed over the run
-    PhysicsWorld::StepStats firstStep;
+    PhysicsWorld::StepStats firstStep, releaseStep;
+    double releaseMs = 0;  // the engine's: making the 500 cubes dynamic, before the step
     double firstStepMs = 0;
 };
 
@@ -111,6 +112,8 @@ public:
     PhysicsWorld::StepStats* phases = nullptr;
     double* firstStepMs = nullptr;
     PhysicsWorld::StepStats* firstStep = nullptr;
+    PhysicsWorld::StepStats* releaseStep = nullptr;
+    double* releaseMs = nullptr;
     void FixedUpdate() override {
         if (step > 0) {
             const auto& s = world->lastStep();
@@ -125,15 +128,18 @@ public:
                 *firstStepMs = s.syncMs + s.simulateMs + s.writeBackMs + s.contactsMs + s.deliverMs;
                 *firstStep = s;
             }
+            if (step == kReleaseStep) *releaseStep = s;
         }
         ++step;
         transform()->SetLocalScale(Vec3(TriggerScale(step)));
         if (step != kReleaseStep || variant == Variant::Idle) return;
+        auto t0 = Clock::now();
         for (int i = 0; i < kLoose; ++i) {
             Rigidbody* rb = (*cubes)[size_t(i)];
             rb->SetIsKinematic(false);
             if (variant == Variant::CollapseThrown) rb->SetVelocity(Throw(i));
         }
+        *releaseMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
 };
 
@@ -182,6 +188,8 @@ Outcome RunEngine(Variant variant, const Settings& s) {
     driver->phases = &out.phases;
     driver->firstStepMs = &out.firstStepMs;
     driver->firstStep = &out.firstStep;
+    driver->releaseStep = &out.releaseStep;
+    driver->releaseMs = &out.releaseMs;
 
     for (int f = 0; f < kFrames; ++f) {
         int before = driver->step;
@@ -365,6 +373,9 @@ double MedianOf(std::vector<double> v) {
 // Three interleaved runs of each; the figures are medians over the runs.
 void RunScenario(benchmark::State& state, Variant variant) {
     Settings settings;
+    if (const char* v = std::getenv("WY_RUBBLE_SETTINGS"))  // iterations,linear,angular,slop
+        std::sscanf(v, "%d,%f,%f,%f", &settings.solverIterations, &settings.sleepLinear,
+                    &settings.sleepAngular, &settings.contactSlop);
     constexpr int kRuns = 3;
     for (auto _ : state) {
         std::vector<Figures> ours, bare;
@@ -417,6 +428,11 @@ void RunScenario(benchmark::State& state, Variant variant) {
         state.counters["oursFirstSyncMs"] = lastOurs.firstStep.syncMs;
         state.counters["oursFirstPairsMs"] = lastOurs.firstStep.contactsMs;
         state.counters["oursFirstPairTests"] = lastOurs.firstStep.pairTests;
+        const auto& rs = lastOurs.releaseStep;
+        state.counters["oursReleaseMs"] = lastOurs.releaseMs;
+        state.counters["oursReleaseStepMs"] =
+            rs.syncMs + rs.simulateMs + rs.writeBackMs + rs.contactsMs + rs.deliverMs;
+        state.counters["oursReleaseSimMs"] = rs.simulateMs;
         report("ours", ours, lastOurs);
         report("bare", bare, lastBare);
         state.counters["ratioMedian"] = med(ours, &Figures::median) / med(bare, &Figures::median);
