@@ -227,10 +227,13 @@ void PhysicsWorld::ApplyBodyMode(BodyEntry& b) {
     backend_->sim.addRigidBody(&body);
     if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
     b.inWorld = true;
-    if (b.kinematic && !b.listedMoving)
-        body.forceActivationState(ISLAND_SLEEPING);  // standing still until moved
-    else
+    if (b.kinematic && !b.listedMoving) {
+        // Standing still until moved; what its new shape or mode now meets wakes, as an awake one would.
+        WakeAround(body);
+        body.forceActivationState(ISLAND_SLEEPING);
+    } else {
         body.activate(true);
+    }
 }
 
 void PhysicsWorld::ApplyDamping(BodyEntry& b) {

@@ -343,3 +343,39 @@ TEST_F(PhysicsBodies, ComponentsMadeFromContentTakeTheirFieldsAtTheNextStep) {
 }
 
 }  // namespace
+
+// A kinematic body sleeps while it stands; whatever way it comes to overlap a resting brick, the brick
+// wakes and is pushed out.
+TEST_F(PhysicsBodies, StandingKinematicBodyWakesWhatItComesToOverlap) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> intrude;
+    };
+    const std::vector<Case> cases = {
+        {"teleport", [](GameObject& o) { o.transform()->SetPosition(Vec3(0.6f, 0.5f, 0.f)); }},
+        {"MovePosition",
+         [](GameObject& o) { o.GetComponent<Rigidbody>()->MovePosition(Vec3(0.6f, 0.5f, 0.f)); }},
+        {"grown collider", [](GameObject& o) { o.GetComponent<BoxCollider>()->size = Vec3(2.f, 1.f, 1.f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        auto box = [&](const char* name, const Vec3& p, const Vec3& size) {
+            GameObject* o = s.CreateObject(name);
+            o->transform()->SetPosition(p);
+            o->AddComponent<BoxCollider>()->size = size;
+            return o;
+        };
+        box("Ground", Vec3(0.f, -0.5f, 0.f), Vec3(40.f, 1.f, 40.f));
+        GameObject* brick = box("Brick", Vec3(0.f, 0.25f, 0.f), Vec3(0.5f));
+        Rigidbody* rb = brick->AddComponent<Rigidbody>();
+        GameObject* ram = box("Ram", Vec3(1.f, 0.5f, 0.f), Vec3(1.f));
+        ram->AddComponent<Rigidbody>()->isKinematic = true;
+        for (int i = 0; i < 400 && !rb->IsSleeping(); ++i) s.RunFrame(kStep);
+        ASSERT_TRUE(rb->IsSleeping());
+        c.intrude(*ram);
+        for (int i = 0; i < 30; ++i) s.RunFrame(kStep);
+        EXPECT_GT(glm::distance(brick->transform()->position(), Vec3(0.f, 0.25f, 0.f)), 0.05f)
+            << "the brick was pushed out of the ram";
+    }
+}
