@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -378,4 +379,37 @@ TEST_F(PhysicsBodies, StandingKinematicBodyWakesWhatItComesToOverlap) {
         EXPECT_GT(glm::distance(brick->transform()->position(), Vec3(0.f, 0.25f, 0.f)), 0.05f)
             << "the brick was pushed out of the ram";
     }
+}
+
+// Counts what a trigger hears, per collider.
+class TriggerLog : public Component {
+public:
+    std::map<const Collider*, int> enters, stays, exits;
+    void OnTriggerEnter(Collider& other) override { ++enters[&other]; }
+    void OnTriggerStay(Collider& other) override { ++stays[&other]; }
+    void OnTriggerExit(Collider& other) override { ++exits[&other]; }
+};
+
+// A trigger growing in place over a row of boxes keeps each one from its enter on; shrinking lets them go.
+TEST_F(PhysicsBodies, GrowingTriggerKeepsWhatItReachedAndShrinkingLetsGo) {
+    GameObject* zone = Box("Zone", Vec3(0.f), Vec3(1.f));
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    Body(zone, true);
+    TriggerLog* log = zone->AddComponent<TriggerLog>();
+    std::vector<Collider*> row;
+    for (int i = 1; i <= 3; ++i)
+        row.push_back(Box("Crate", Vec3(float(i), 0.f, 0.f), Vec3(0.5f))->GetComponent<BoxCollider>());
+    // Crate i (its near face at i - 0.25) is reached once the zone's half-width passes it.
+    for (int step = 1; step <= 35; ++step) {
+        zone->transform()->SetLocalScale(Vec3(1.f + 0.2f * float(step)));
+        Frames(1);
+    }
+    for (Collider* c : row) {
+        EXPECT_EQ(log->enters[c], 1);
+        EXPECT_EQ(log->exits[c], 0);
+    }
+    EXPECT_GT(log->stays[row[0]], log->stays[row[2]]) << "the nearest was reached first";
+    zone->transform()->SetLocalScale(Vec3(1.f));
+    Frames(1);
+    for (Collider* c : row) EXPECT_EQ(log->exits[c], 1);
 }
