@@ -157,10 +157,11 @@
     sound.classList.toggle('hidden', state !== 'muted');
   }
   let askedFullscreen = false;
-  function touched() {
+  function touched(event) {
     const audio = Module.SDL2 && Module.SDL2.audioContext;
     if (audio && audio.state !== 'running') audio.resume().then(showSound, () => {});
-    if (askedFullscreen || query.has('windowed')) return;
+    // A key (a desktop's development keys) starts the sound but leaves the window as it is.
+    if (askedFullscreen || event.type === 'keydown' || query.has('windowed')) return;
     askedFullscreen = true;
     if (document.documentElement.requestFullscreen && !document.fullscreenElement) {
       document.documentElement.requestFullscreen({ navigationUI: 'hide' })
