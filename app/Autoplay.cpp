@@ -261,8 +261,11 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     // Bricks lying on the ground (refused by a full stack) are picked up once there is room for them.
     game::Collectible* loose = nullptr;
     float looseDistance = std::numeric_limits<float>::max();
+    const Vec3 levelCentre = level->transform()->position();
     for (auto& brick : level->looseBricks) {
         if (!brick || !brick->gameObject()->activeInHierarchy()) continue;
+        // One sliding off far beyond the level's ground was chased for ever; such a brick is let go.
+        if (FlatDistance(levelCentre, brick->transform()->position()) > 50.f) continue;
         float d = FlatDistance(here, brick->transform()->position());
         if (d < looseDistance) {
             loose = brick.get();
