@@ -5,6 +5,7 @@
 #include "game/core/LevelManager.h"
 #include "game/demolition/BuildingPartedCollision.h"
 #include "game/guide/GoalMarker.h"
+#include "game/guide/LevelBoundary.h"
 #include "game/guide/SiteOutlines.h"
 #include "game/items/StackControl.h"
 #include "game/vehicle/BuildingSurface.h"
@@ -69,6 +70,43 @@ TEST(SiteOutlines, LockedSitesShowAFrameUntilTheyOpen) {
     site->ActivateBuildArea();
     w.world.Step();
     EXPECT_FALSE(outlines->OutlineOf(*site)->activeSelf()) << "the site itself shows now";
+}
+
+// Driving into the level's edge and on against it: the kerb rises and glows where the vehicle pushes, and
+// settles after.
+TEST(LevelBoundary, TheKerbRisesWhereTheVehiclePushesAgainstTheEdge) {
+    GuideWorld w;
+    auto* boundary = w.world.scene().Find("/Guide")->GetComponent<LevelBoundary>();
+    wy::Transform* ground = nullptr;
+    for (wy::Transform* child : w.level()->transform()->children())
+        if (child->gameObject()->name == "Ground") ground = child;
+    ASSERT_NE(ground, nullptr);
+    auto* box = ground->gameObject()->GetComponent<wy::BoxCollider>();
+    const float farZ = box->center.z + box->size.z * 0.5f;
+    const wy::Vec3 at = ground->TransformPoint({box->center.x + 6.f, 0.f, farZ - 6.f});
+    std::vector<wy::Transform*> kerbs;
+    for (wy::Transform* k : ground->Find("Boundary")->children()) kerbs.push_back(k);
+    auto height = [&](wy::Vec3 near) {  // of the kerb stripe nearest a point
+        wy::Transform* best = kerbs[0];
+        for (wy::Transform* k : kerbs)
+            if (glm::distance(k->position(), near) < glm::distance(best->position(), near)) best = k;
+        return best->localScale().y;
+    };
+    const wy::Vec3 edgeHere = ground->TransformPoint({box->center.x + 6.f, 0.f, farZ});
+    const wy::Vec3 edgeAway = ground->TransformPoint({box->center.x - 12.f, 0.f, farZ});
+    const float rest = boundary->kerbHeight;
+
+    w.PlaceVehicle(at);
+    w.world.Joystick(0.f, 1.f);
+    w.world.StepSeconds(2.5f);
+    EXPECT_TRUE(boundary->pressed());
+    EXPECT_GT(height(edgeHere), rest + boundary->liftHeight * 0.5f) << "raised where it is pushed";
+    EXPECT_NEAR(height(edgeAway), rest, 1e-4f) << "and only there";
+
+    w.world.ReleaseJoystick();
+    w.world.StepSeconds(2.5f);
+    EXPECT_FALSE(boundary->pressed());
+    EXPECT_NEAR(height(edgeHere), rest, 1e-4f) << "settles once the push ends";
 }
 
 // The push into a building is taken out near its wall; sideways and backwards stay.
