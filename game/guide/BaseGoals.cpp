@@ -123,24 +123,36 @@ std::optional<Goal> FetchMaterial(const GoalSituation& s, CollectibleType kind) 
 
 }  // namespace
 
+// In the base with the gold to finish a pad: the one an open site or the too-hard buildings want
+// first, else the nearest.
 std::optional<Goal> PayPadInBase(const GoalSituation& s) {
     if (!s.in.places || !s.in.manager->insideBase()) return std::nullopt;
     const int gold = s.Carried(CollectibleType::Gold);
     if (gold <= 0) return std::nullopt;
     std::optional<Goal> best;
+    bool bestWanted = false;
     float bestDistance = 0.f;
-    auto offer = [&](const wy::Component& pad, int left, std::string hint) {
+    auto offer = [&](const wy::Component& pad, int left, bool wanted, std::string hint) {
         if (left <= 0 || left > gold || !Shown(&pad)) return;
         const float d = s.DistanceTo(At(pad));
-        if (best && d >= bestDistance) return;
+        if (best && (bestWanted > wanted || (bestWanted == wanted && d >= bestDistance))) return;
         best = MakeGoal(Goal::Kind::Pad, At(pad), std::move(hint));
+        bestWanted = wanted;
         bestDistance = d;
     };
+    const UpgradeCenter* center = s.in.places->center.get();
+    const bool upgradeWanted = s.hard.found() && !s.breakable.found();
     for (const auto& point : s.in.places->upgradePoints)
-        if (point) offer(*point, LeftToPay(*point), UpgradeHint(*point));
+        if (point)
+            offer(*point, LeftToPay(*point),
+                  upgradeWanted && center && point.get() == center->upgradePoint.get(), UpgradeHint(*point));
     for (CollectibleType kind : {CollectibleType::Cement, CollectibleType::Grass, CollectibleType::Wood})
-        if (const BaseBuildArea* pad = s.in.places->PadOf(kind))
-            offer(*pad, LeftToPay(*pad), "Buy the " + FactoryName(kind));
+        if (const BaseBuildArea* pad = s.in.places->PadOf(kind)) {
+            bool wanted = false;
+            for (const BuildArea* site : s.sites)
+                wanted = wanted || GoalSituation::StillNeeded(*site, kind) > 0;
+            offer(*pad, LeftToPay(*pad), wanted, "Buy the " + FactoryName(kind));
+        }
     return best;
 }
 

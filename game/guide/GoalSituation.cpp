@@ -71,7 +71,11 @@ int GoalSituation::Carried(CollectibleType kind) const {
 }
 
 int GoalSituation::CarriedItems() const {
-    return in.stack ? int(in.stack->collectedItems.size()) : 0;
+    int items = 0;
+    for (CollectibleType kind :
+         {CollectibleType::Brick, CollectibleType::Cement, CollectibleType::Grass, CollectibleType::Wood})
+        items += Carried(kind);
+    return items;
 }
 
 float GoalSituation::DistanceTo(wy::Vec3 at) const {

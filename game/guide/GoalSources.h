@@ -29,7 +29,7 @@ struct GoalSituation {
     Nearest hard;                         // standing buildings too hard for it
 
     int Carried(CollectibleType kind) const;
-    int CarriedItems() const;
+    int CarriedItems() const;  // the materials riding the stack (gold is not carried as items)
     float DistanceTo(wy::Vec3 at) const;
     // What a site still waits for of a material (0 once it has it all).
     static int StillNeeded(const BuildArea& site, CollectibleType kind);
