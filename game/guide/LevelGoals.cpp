@@ -15,6 +15,17 @@ std::optional<Goal> LeaveCompletedLevel(const GoalSituation& s) {
     return MakeGoal(Goal::Kind::Gate, gate ? gate->position() : s.in.vehicle, "Back to the base");
 }
 
+namespace {
+
+bool Paid(const BuildArea& site) {
+    for (CollectibleType kind : {CollectibleType::Brick, CollectibleType::Cement, CollectibleType::Grass,
+                                 CollectibleType::Wood, CollectibleType::Gold})
+        if (GoalSituation::StillNeeded(site, kind) > 0) return false;
+    return true;
+}
+
+}  // namespace
+
 // The nearest site the stack can give all it still needs of a material (a base material is only ever
 // fetched for a site, so any of it counts); any site that takes something once the stack is full or
 // nothing is left to break.
@@ -34,6 +45,12 @@ std::optional<Goal> DeliverToSite(const GoalSituation& s) {
         if (covers && !covered) covered = site;
     }
     const BuildArea* site = covered ? covered : (s.full || !s.breakable.found() ? taking : nullptr);
+    if (!site && !s.breakable.found())
+        for (const BuildArea* paid : s.sites)  // all given, the last items still landing: stay for the show
+            if (Paid(*paid)) {
+                site = paid;
+                break;
+            }
     if (!site) return std::nullopt;
     return MakeGoal(Goal::Kind::Site, site->transform()->position(), "Park on the site");
 }
