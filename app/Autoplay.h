@@ -21,8 +21,9 @@ class Scene;
 }
 
 namespace wy::app {
+class BotBank;
 class BotEconomy;
-}
+}  // namespace wy::app
 
 namespace wy::app {
 
@@ -79,6 +80,7 @@ private:
     mutable Ref<game::BrickBreaker> breaker_;
     mutable Ref<game::BuildingCollisionControl> detector_;
     std::unique_ptr<BotEconomy> economy_;
+    std::unique_ptr<BotBank> bank_;
     std::string lastPlan_;
     int stashFrom_ = 0;
     std::string lastSaid_;
