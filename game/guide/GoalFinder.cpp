@@ -12,6 +12,7 @@ constexpr GoalSource kSources[] = {
     DeliverToSite,            // a site the stack can fill
     PourRubble,               // a part-built building while the wagon has rubble
     PayPadInBase,             // in the base with the gold for a pad
+    CollectBankMoney,         // in the base while the bank's coins wait
     BreakBuilding,            // the nearest building the breaker can break
     FetchSiteMaterial,        // a site's cement, grass or wood from the base
     BreakWhenFull,            // full, with buildings left

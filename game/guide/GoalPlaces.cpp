@@ -9,6 +9,7 @@
 #include "game/base/StashArea.h"
 #include "game/base/UpgradeCenter.h"
 #include "game/modes/TargetBuildingParted.h"
+#include "game/money/BankControl.h"
 #include "platform/scene/Scene.h"
 
 namespace game {
@@ -30,6 +31,7 @@ GoalPlaces GoalPlaces::Gather(const wy::Scene& scene) {
     p.center = scene.FindObjectOfType<UpgradeCenter>(true);
     p.exchange = scene.FindObjectOfType<ExchangeArea>(true);
     p.drill = scene.FindObjectOfType<DrillControl>(true);
+    p.bank = scene.FindObjectOfType<BankControl>(true);
     p.stashes = AllOf<StashArea>(scene);
     p.upgradePoints = AllOf<GoldUpgradePoint>(scene);
     p.partBuilt = AllOf<TargetBuildingParted>(scene);

@@ -10,6 +10,7 @@ class Scene;
 
 namespace game {
 
+class BankControl;
 class BaseBuildArea;
 class BaseController;
 class DrillControl;
@@ -20,9 +21,9 @@ class StashArea;
 class TargetBuildingParted;
 class UpgradeCenter;
 
-// The places outside a level's parcels and sites that can be a goal: the base's pads and producers, and
-// the part-built buildings. Gathered once per loaded level (hidden ones too: they show later), so the
-// marker never searches the scene per frame.
+// The places outside a level's parcels and sites that can be a goal: the base's pads and producers, the
+// bank and the part-built buildings. Gathered once per loaded level (hidden ones too: they show later), so
+// the marker never searches the scene per frame.
 class GoalPlaces {
 public:
     static GoalPlaces Gather(const wy::Scene& scene);
@@ -31,6 +32,7 @@ public:
     wy::Ref<UpgradeCenter> center;
     wy::Ref<ExchangeArea> exchange;
     wy::Ref<DrillControl> drill;
+    wy::Ref<BankControl> bank;
     std::vector<wy::Ref<StashArea>> stashes;
     std::vector<wy::Ref<GoldUpgradePoint>> upgradePoints;
     std::vector<wy::Ref<TargetBuildingParted>> partBuilt;

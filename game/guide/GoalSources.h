@@ -53,6 +53,9 @@ std::optional<Goal> PayPadInBase(const GoalSituation& s);
 std::optional<Goal> FetchSiteMaterial(const GoalSituation& s);
 std::optional<Goal> UpgradeForHardBuildings(const GoalSituation& s);
 
+// The bank's money (MoneyGoals.cpp).
+std::optional<Goal> CollectBankMoney(const GoalSituation& s);
+
 // The break/build vehicle's rubble (PartBuiltGoals.cpp).
 std::optional<Goal> PourRubble(const GoalSituation& s);
 

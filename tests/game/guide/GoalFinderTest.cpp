@@ -18,6 +18,7 @@
 #include "game/guide/SiteOutlines.h"
 #include "game/items/StackControl.h"
 #include "game/modes/TargetBuildingParted.h"
+#include "game/money/BankControl.h"
 #include "game/vehicle/BuildingSurface.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/GameObject.h"
@@ -181,6 +182,8 @@ TEST(GoalFinder, GoldGoesWhereItBuysSomethingNow) {
 // While the wagon carries rubble, a part-built building still rising is the goal; a finished one is not.
 TEST(GoalFinder, RubbleGoesToAPartBuiltBuilding) {
     GuideWorld w;
+    for (auto* built : w.world.scene().FindObjectsOfType<TargetBuildingParted>(true))
+        built->IsCompleted = true;
     wy::GameObject* object = w.world.scene().CreateObject("Rising");
     object->transform()->SetPosition({30.f, 0.f, 30.f});
     auto* rising = object->AddComponent<TargetBuildingParted>();
@@ -190,6 +193,20 @@ TEST(GoalFinder, RubbleGoesToAPartBuiltBuilding) {
     EXPECT_NEAR(g.position.x, 30.f, 1e-3f);
     rising->IsCompleted = true;
     EXPECT_EQ(w.Find(3).kind, Goal::Kind::Building);
+}
+
+// The bank's coins are a goal in the base, never a reason to leave the level.
+TEST(GoalFinder, TheBanksCoinsWaitInTheBase) {
+    GuideWorld w;
+    auto* bank = w.world.scene().FindObjectOfType<BankControl>(true);
+    ASSERT_NE(bank, nullptr);
+    bank->_moneyCollectObject->SetActive(true);
+    w.PlaceVehicle({0.f, 0.f, 15.f});
+    EXPECT_EQ(w.Find().kind, Goal::Kind::Building);
+    w.PlaceVehicle({0.f, 0.f, -12.f});
+    Goal g = w.Find();
+    EXPECT_EQ(g.hint, "Take the bank's money") << Describe(g);
+    EXPECT_NEAR(g.position.z, bank->_moneyCollectObject->transform()->position().z, 1e-3f);
 }
 
 TEST(SiteOutlines, LockedSitesShowAFrameUntilTheyOpen) {
