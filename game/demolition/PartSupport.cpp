@@ -25,7 +25,7 @@ Cell CellOf(wy::Vec3 position, wy::Vec3 brick) {
 
 }  // namespace
 
-void DropUnsupportedParts(BuildingPartedCollision& building) {
+void DropUnsupportedParts(BuildingPartedCollision& building, int sideReach) {
     std::map<Cell, Bricks*> held;
     int ground = 0;  // the lowest layer as built, loose parts included: it stands on the ground
     bool any = false;
@@ -39,29 +39,43 @@ void DropUnsupportedParts(BuildingPartedCollision& building) {
         if (!part->interacted && !part->dropped() && part->gameObject()->activeInHierarchy())
             held[cell] = part;
     }
-    std::map<Cell, bool> reached;
+    // How far out each held part reaches from what stands: a step up is free, any other step is one
+    // more part out. Steps never make it shorter, so one pass settles every part.
+    std::map<Cell, int> reach;
     std::deque<Cell> open;
     for (const auto& [cell, part] : held)
         if (std::get<1>(cell) <= ground) {
-            reached[cell] = true;
+            reach[cell] = 0;
             open.push_back(cell);
         }
-    const Cell steps[] = {{2, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 2}, {0, 0, -2}};
+    struct Step {
+        Cell d;
+        int cost;
+    };
+    const Step steps[] = {{{0, 2, 0}, 0}, {{2, 0, 0}, 1},  {{-2, 0, 0}, 1},
+                          {{0, 0, 2}, 1}, {{0, 0, -2}, 1}, {{0, -2, 0}, 1}};
     while (!open.empty()) {
         Cell c = open.front();
         open.pop_front();
-        for (const Cell& d : steps) {
-            Cell n{std::get<0>(c) + std::get<0>(d), std::get<1>(c) + std::get<1>(d),
-                   std::get<2>(c) + std::get<2>(d)};
-            if (held.count(n) && !reached.count(n)) {
-                reached[n] = true;
+        const int at = reach[c];
+        for (const Step& step : steps) {
+            Cell n{std::get<0>(c) + std::get<0>(step.d), std::get<1>(c) + std::get<1>(step.d),
+                   std::get<2>(c) + std::get<2>(step.d)};
+            const int to = at + step.cost;
+            if (to > sideReach || !held.count(n)) continue;
+            auto known = reach.find(n);
+            if (known != reach.end() && known->second <= to) continue;
+            reach[n] = to;
+            // Free steps first, so each part is settled at its shortest reach before it spreads.
+            if (step.cost == 0)
+                open.push_front(n);
+            else
                 open.push_back(n);
-            }
         }
     }
     std::vector<Bricks*> falling;
     for (const auto& [cell, part] : held)
-        if (!reached.count(cell)) falling.push_back(part);
+        if (!reach.count(cell)) falling.push_back(part);
     for (Bricks* part : falling) part->DropUnsupported();
 }
 

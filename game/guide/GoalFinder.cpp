@@ -1,36 +1,23 @@
 #include "game/guide/GoalFinder.h"
 
-#include <cmath>
-#include <limits>
-
-#include "game/base/BuildArea.h"
-#include "game/core/DemolishParcel.h"
-#include "game/core/Level.h"
-#include "game/core/LevelManager.h"
-#include "game/demolition/BuildingPartedCollision.h"
-#include "game/items/StackControl.h"
+#include "game/guide/GoalSources.h"
 
 namespace game {
 
 namespace {
 
-float FlatDistance(wy::Vec3 a, wy::Vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-struct Nearest {
-    float distance = std::numeric_limits<float>::max();
-    wy::Vec3 position{0.f};
-    int needs = 0;
-    bool found() const { return distance < std::numeric_limits<float>::max(); }
-    void Offer(wy::Vec3 from, wy::Vec3 at, int need = 0) {
-        float d = FlatDistance(from, at);
-        if (d < distance) {
-            distance = d;
-            position = at;
-            needs = need;
-        }
-    }
+// The order is the priority: the first source with a goal wins.
+constexpr GoalSource kSources[] = {
+    LeaveCompletedLevel,      // the gate, then the button in the base
+    DeliverToSite,            // a site the stack can fill
+    PourRubble,               // a part-built building while the wagon has rubble
+    PayPadInBase,             // in the base with the gold for a pad
+    CollectBankMoney,         // in the base while the bank's coins wait
+    BreakBuilding,            // the nearest building the breaker can break
+    FetchSiteMaterial,        // a site's cement, grass or wood from the base
+    BreakWhenFull,            // full, with buildings left
+    UpgradeForHardBuildings,  // only too-hard buildings left: the upgrade centre
+    TooHardBuilding,          // nothing else to do: the building that wants the upgrade
 };
 
 }  // namespace
@@ -40,74 +27,30 @@ float GoalReachedDistance(Goal::Kind kind) {
         case Goal::Kind::Site:
             return 2.5f;
         case Goal::Kind::Building:
+        case Goal::Kind::PartBuilt:
             return 4.5f;
         case Goal::Kind::Gate:
         case Goal::Kind::Base:
             return 3.f;
+        case Goal::Kind::Pad:
+        case Goal::Kind::Stash:
+            return 2.f;
+        case Goal::Kind::Exchange:
+            return 2.5f;
+        case Goal::Kind::Pickup:
+            return 1.5f;
         case Goal::Kind::None:
             break;
     }
     return 0.f;
 }
 
-Goal FindGoal(const LevelManager& manager, const Level* level, const StackControl* stack, wy::Vec3 vehicle,
-              int demolishPower) {
-    Goal goal;
-    if (manager.levelCompleted()) {
-        if (manager.insideBase()) {
-            goal.kind = Goal::Kind::Base;
-            goal.hint = "Stop and press NEXT LEVEL";
-            goal.position = manager.insideBaseReferenceObject
-                                ? manager.insideBaseReferenceObject->position() - wy::Vec3(0.f, 0.f, 8.f)
-                                : vehicle;
-        } else {
-            goal.kind = Goal::Kind::Gate;
-            goal.hint = "Back to the base";
-            goal.position =
-                manager.insideBaseReferenceObject ? manager.insideBaseReferenceObject->position() : vehicle;
-        }
-        return goal;
-    }
-    if (!level) return goal;
-
-    const int bricks = stack ? stack->BrickCount() : 0;
-    const bool full = stack && int(stack->collectedItems.size()) >= stack->currentStackCapacity;
-    Nearest site, breakable, hard;
-    for (const auto& s : level->buildAreaList) {
-        if (!s || !s->gameObject()->activeInHierarchy() || s->completed() || !s->needBrick) continue;
-        site.Offer(vehicle, s->transform()->position(), s->brickNeeded - s->currentBricks);
-    }
-    for (const auto& parcel : level->parcelList) {
-        if (!parcel) continue;
-        for (const auto& b : parcel->buildingList) {
-            if (!b || b->IsBuildingCollapsed || !b->gameObject()->activeInHierarchy()) continue;
-            (demolishPower >= b->demolishDifficulty ? breakable : hard)
-                .Offer(vehicle, b->transform()->position());
-        }
-    }
-    auto toSite = [&] {
-        goal.kind = Goal::Kind::Site;
-        goal.position = site.position;
-        goal.hint = "Park on the site";
-    };
-    auto toBuilding = [&](const Nearest& building) {
-        goal.kind = Goal::Kind::Building;
-        goal.position = building.position;
-        goal.hint = full ? "Full: break the rest" : "Break buildings";
-    };
-    if (site.found() && bricks > 0 && (full || !breakable.found() || bricks >= site.needs))
-        toSite();
-    else if (breakable.found() && !full)
-        toBuilding(breakable);
-    else if (site.found() && bricks > 0)
-        toSite();
-    else if (breakable.found())
-        toBuilding(breakable);
-    else if (hard.found()) {
-        toBuilding(hard);
-        goal.hint = "Too hard: upgrade needed";
-    }
-    return goal;
+Goal FindGoal(const GoalInputs& in) {
+    if (!in.manager) return {};
+    const GoalSituation situation(in);
+    for (GoalSource source : kSources)
+        if (std::optional<Goal> goal = source(situation)) return *goal;
+    return {};
 }
 
 }  // namespace game

@@ -23,6 +23,11 @@ wy::Color ColorOf(Goal::Kind kind) {
             return {1.f, 0.55f, 0.15f, 1.f};
         case Goal::Kind::Site:
             return {0.3f, 0.9f, 0.4f, 1.f};
+        case Goal::Kind::Stash:
+        case Goal::Kind::Pickup:
+            return {0.3f, 0.75f, 1.f, 1.f};
+        case Goal::Kind::PartBuilt:
+            return {0.75f, 0.5f, 1.f, 1.f};
         default:
             return {1.f, 0.85f, 0.2f, 1.f};
     }
@@ -59,10 +64,22 @@ void GoalMarker::LateUpdate() {
     wy::Transform* vehicle = manager ? manager->playerTransform.get() : nullptr;
     goal_ = {};
     if (manager && vehicle) {
-        const Level* level = manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
+        if (!placesGathered_ || placesLevel_.get() != manager->loadedLevel.get()) {
+            places_ = GoalPlaces::Gather(*scene());
+            placesLevel_ = manager->loadedLevel;
+            placesGathered_ = true;
+        }
+        GoalInputs in;
+        in.manager = manager;
+        in.level = manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
+        in.stack = hub->stackControl.get();
+        in.places = &places_;
+        in.vehicle = vehicle->position();
         VehicleMovement* movement = manager->movementReference.get();
-        int power = movement && movement->demolishControl ? movement->demolishControl->demolishPower : 0;
-        goal_ = FindGoal(*manager, level, hub->stackControl.get(), vehicle->position(), power);
+        in.demolishPower =
+            movement && movement->demolishControl ? movement->demolishControl->demolishPower : 0;
+        in.rubble = 0;  // the break/build vehicle keeps no wagon count yet
+        goal_ = FindGoal(in);
     }
     const bool any = goal_.kind != Goal::Kind::None;
     const wy::Vec3 here = vehicle ? vehicle->position() : wy::Vec3(0.f);

@@ -1,8 +1,10 @@
 #pragma once
 #include "game/guide/GoalFinder.h"
+#include "game/guide/GoalPlaces.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 
 namespace game {
@@ -25,6 +27,11 @@ private:
     wy::Vec3 WayTowards(wy::Vec3 from, wy::Vec3 goal, wy::Vec3 straight);
     Goal goal_;
     float clock_ = 0.f;
+    // The base's pads and the part-built buildings, gathered again when another level loads.
+    GoalPlaces places_;
+    wy::Ref<wy::GameObject> placesLevel_;
+    bool placesGathered_ = false;
+    WY_RUNTIME_STATE(GoalMarker, places_, placesLevel_)
 };
 
 }  // namespace game

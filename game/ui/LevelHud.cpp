@@ -1,5 +1,6 @@
 #include "game/ui/LevelHud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "game/core/Sounds.h"
 #include "game/demolition/BuildingPartedCollision.h"
 #include "game/guide/GoalMarker.h"
+#include "game/items/Collectible.h"
 #include "game/items/StackControl.h"
 #include "game/vehicle/CameraFollow.h"
 #include "platform/core/Time.h"
@@ -84,9 +86,13 @@ void LevelHud::Update() {
     if (full != wasFull_) ShowFull(full);
     wasFull_ = full;
     if (full && fullSign) {
-        // A slow pulse: noticed, never flashing.
+        // A slow pulse: noticed, never flashing. White reads over the red bricks it rides on.
         float pulse = 0.75f + 0.25f * std::sin(clock_ * 4.f);
-        fullSign->tint = wy::Color{fullTint.r, fullTint.g, fullTint.b, pulse};
+        fullSign->tint = wy::Color{1.f, 1.f, 1.f, pulse};
+        // Just over the top brick, however tall the stack has grown.
+        const Collectible* top = stack->collectedItems.empty() ? nullptr : stack->collectedItems.back().get();
+        const float base = fullSign->transform()->position().y;
+        fullSign->offset.y = top ? std::max(0.f, top->transform()->position().y + fullSignLift - base) : 0.f;
     }
 }
 

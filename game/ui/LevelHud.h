@@ -25,13 +25,14 @@ public:
     wy::Ref<wy::TextLabel> fullSign;  // rides on the vehicle's stack
     // Pops in, holds and is gone before the level's interstitial (asked 1.5 s after the last site) shows.
     float bannerSeconds = 1.0f;
-    wy::Color fullTint{1.f, 0.35f, 0.3f, 1.f};
+    wy::Color fullTint{1.f, 0.35f, 0.3f, 1.f};  // the brick counter's, while full
+    float fullSignLift = 0.9f;                  // the sign's height over the top brick
 
     void Start() override;
     void Update() override;
 
     WY_COMPONENT(LevelHud, 0, levelText, objectiveText, hintText, completeBanner, marker, fullSign,
-                 bannerSeconds, fullTint)
+                 bannerSeconds, fullTint, fullSignLift)
 
 private:
     void Celebrate();

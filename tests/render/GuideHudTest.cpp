@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/base/DrillUpgradePoint.h"
 #include "game/guide/GoalMarker.h"
+#include "game/items/StackControl.h"
 #include "platform/render/AdOverlay.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/scene/GameObject.h"
@@ -30,28 +32,51 @@ struct GameScene {
 
 class GuideHud : public test::RenderTest {};
 
-bool Orange(const render::Image& image, int x, int y) {
-    const uint8_t* p = &image.rgba[size_t((y * image.width + x) * 4)];
+bool Orange(const uint8_t* p) {
     return p[0] > 170 && p[1] > 70 && p[1] < 175 && p[2] < 90 && p[0] > p[1] + 50;
+}
+bool Yellow(const uint8_t* p) {
+    return p[0] > 170 && p[1] > 140 && p[2] < 100 && p[0] < p[1] + 60;
 }
 
 // The goal marker is drawn where it can be seen: at both phone shapes, turning the guide off takes away
-// a visible patch of the marker's colour.
+// a visible patch of the marker's colour, for a building out in the level and for a pad in the base.
 TEST_F(GuideHud, MarkerShowsTheWayAtBothScreenShapes) {
     GameScene game;
     auto* marker = game.Find("/Guide")->GetComponent<game::GoalMarker>();
     ASSERT_NE(marker, nullptr);
-    ASSERT_EQ(marker->currentGoal().kind, game::Goal::Kind::Building) << marker->currentGoal().hint;
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        render::Image with = Draw(game.world.scene(), w, h);
-        game.Find("/Guide")->SetActive(false);
-        render::Image without = Draw(game.world.scene(), w, h);
-        game.Find("/Guide")->SetActive(true);
-        int marked = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) marked += Orange(with, x, y) && !Orange(without, x, y);
-        EXPECT_GT(marked, w * h / 2000) << "the arrow and the pin cover a patch of the screen";
+    struct Case {
+        const char* name;
+        game::Goal::Kind kind;
+        bool (*colour)(const uint8_t*);
+    };
+    for (const Case& c : {Case{"a building", game::Goal::Kind::Building, Orange},
+                          Case{"a pad", game::Goal::Kind::Pad, Yellow}}) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == game::Goal::Kind::Pad) {
+            // Gold that pays the drill's next level, in the base.
+            auto* drill = game.world.scene().FindObjectOfType<game::DrillUpgradePoint>(true);
+            ASSERT_NE(drill, nullptr);
+            drill->gameObject()->SetActive(true);
+            auto* stack = game.world.scene().FindObjectOfType<game::StackControl>();
+            stack->SetGoldCount(drill->currentUpgradeCost - drill->goldReceived);
+            for (float z : {15.f, -12.f}) {  // out and back in through the gate
+                game.Find("/Vehicle")->transform()->SetPosition({0.f, 0.f, z});
+                game.world.Step(2);
+            }
+        }
+        ASSERT_EQ(marker->currentGoal().kind, c.kind) << marker->currentGoal().hint;
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            render::Image with = Draw(game.world.scene(), w, h);
+            game.Find("/Guide")->SetActive(false);
+            render::Image without = Draw(game.world.scene(), w, h);
+            game.Find("/Guide")->SetActive(true);
+            int marked = 0;
+            for (size_t i = 0; i < size_t(w * h); ++i)
+                marked += c.colour(&with.rgba[i * 4]) && !c.colour(&without.rgba[i * 4]);
+            EXPECT_GT(marked, w * h / 2000) << "the arrow and the pin cover a patch of the screen";
+        }
     }
 }
 
@@ -82,6 +107,9 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
         {"/Canvas/Hud/Goal/Hint", "Too hard: upgrade needed 11/12"},
         {"/Canvas/Hud/Goal/Hint", "Full: break the rest 11/12"},
         {"/Canvas/Hud/Goal/Hint", "Stop and press NEXT LEVEL"},
+        {"/Canvas/Hud/Goal/Hint", "Bricks to the cement factory"},
+        {"/Canvas/Hud/Goal/Hint", "Upgrade the grass factory"},
+        {"/Canvas/Hud/Goal/Hint", "Pick up the drill's bricks"},
         {"/Canvas/Hud/Complete/Text", nullptr},
         {"/Canvas/UpgradeNeeded", nullptr},
         {"/Canvas/GoToBase", nullptr},
