@@ -1,5 +1,7 @@
 #include "game/guide/GoalMarker.h"
 
+#include "game/modes/VehicleModeChanger.h"
+
 #include <cmath>
 
 #include "game/core/GameManager.h"
@@ -7,6 +9,7 @@
 #include "game/core/LevelManager.h"
 #include "game/demolition/DemolishControl.h"
 #include "game/items/StackControl.h"
+#include "game/modes/VehicleModeChanger.h"
 #include "game/vehicle/VehicleMovement.h"
 #include "platform/core/Time.h"
 #include "platform/nav/NavMeshRegistry.h"
@@ -78,7 +81,8 @@ void GoalMarker::LateUpdate() {
         VehicleMovement* movement = manager->movementReference.get();
         in.demolishPower =
             movement && movement->demolishControl ? movement->demolishControl->demolishPower : 0;
-        in.rubble = 0;  // the break/build vehicle keeps no wagon count yet
+        const VehicleModeChanger* wagon = movement ? movement->GetComponent<VehicleModeChanger>() : nullptr;
+        in.rubble = wagon ? wagon->StackCounter() : 0;
         goal_ = FindGoal(in);
     }
     const bool any = goal_.kind != Goal::Kind::None;
