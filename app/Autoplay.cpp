@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/BotBank.h"
 #include "app/BotEconomy.h"
 #include "game/base/BaseBuildArea.h"
 #include "game/base/BuildArea.h"
@@ -62,7 +63,8 @@ Autoplay::Autoplay(Scene& scene, Report report)
     : scene_(scene),
       report_(std::move(report)),
       thumb_(scene),
-      economy_(std::make_unique<BotEconomy>(scene)) {}
+      economy_(std::make_unique<BotEconomy>(scene)),
+      bank_(std::make_unique<BotBank>(scene, [this](const std::string& what) { Say(what); })) {}
 
 Autoplay::~Autoplay() {
     AdService::SetClosedByPlayer(false);
@@ -198,6 +200,12 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     auto* vehicle = Vehicle();
     auto* stack = Cached(stack_);
     if (!manager || !level || !vehicle || !stack) return false;
+    // The bank on the way: its money when it shows, an upgrade when one can be had.
+    if (auto errand = bank_->Errand(InsideBase(), manager->levelCompleted(), time_); errand.any) {
+        NotePlan(errand.what, stack->BrickCount());
+        goal = {Goal::Stand, errand.position};
+        return true;
+    }
     if (manager->levelCompleted()) {
         // In the base anyway: an upgrade the gold at hand pays for, then on to the next level.
         const BotEconomy::Plan plan = economy_->Invest(*stack, *level);
@@ -337,6 +345,10 @@ void Autoplay::BeforeFrame() {
     AdService::SetClosedByPlayer(true);
     NoteEvents();
     if (WatchAd()) return;
+    if (bank_->AnswerPopUp(time_)) {
+        Release();
+        return;
+    }
     if (time_ < waitUntil_) {
         Release();
         return;
@@ -385,6 +397,7 @@ void Autoplay::BeforeFrame() {
             return;
         }
         Release();  // standing on the site or the base's place, the stack pays out or picks up
+        bank_->OnPad(time_);
         return;
     }
     standingSince_ = -1.0;

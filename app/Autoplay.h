@@ -22,8 +22,9 @@ class Scene;
 }
 
 namespace wy::app {
+class BotBank;
 class BotEconomy;
-}
+}  // namespace wy::app
 
 namespace wy::app {
 
@@ -82,6 +83,7 @@ private:
     mutable Ref<game::BrickBreaker> breaker_;
     mutable Ref<game::BuildingCollisionControl> detector_;
     std::unique_ptr<BotEconomy> economy_;
+    std::unique_ptr<BotBank> bank_;
     std::string lastPlan_;
     std::string framePlan_;  // the base plan chosen this frame, empty for none
     int planBricks_ = 0;     // bricks carried when the plan was last noted

@@ -199,6 +199,14 @@ int LoadBench(const Options& options, const std::string& exe) {
             worstAt = i;
         }
     }
+    // The dearest frames, where the one-off work lies.
+    std::vector<size_t> order(ms.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ms[x] > ms[y]; });
+    std::cout << "bench load: dearest frames";
+    for (size_t k = 0; k < std::min<size_t>(6, order.size()); ++k)
+        std::cout << (k ? ", " : " ") << "#" << order[k] << " " << ms[order[k]] << " ms";
+    std::cout << "\n";
     std::cout << "bench load: " << work << " ms above an idle frame (" << idleMs << " ms) over " << ms.size()
               << " frames; " << spikes << " ms above the load's median frame (" << typical
               << " ms); the press frame " << ms[0] << " ms, the next " << (ms.size() > 1 ? ms[1] : 0.0)

@@ -82,7 +82,10 @@ struct Outcome {
     int firstStepFrame = -1;
     int below = 0, belowLoose = 0;
     int enters = 0, exits = 0, distinct = 0;
+    int awakeAtEnd = 0;
     PhysicsWorld::StepStats phases;  // the engine's, summed over the run
+    PhysicsWorld::StepStats firstStep, releaseStep;
+    double releaseMs = 0;  // the engine's: making the 500 cubes dynamic, before the step
     double firstStepMs = 0;
 };
 
@@ -108,6 +111,9 @@ public:
     PhysicsWorld* world = nullptr;
     PhysicsWorld::StepStats* phases = nullptr;
     double* firstStepMs = nullptr;
+    PhysicsWorld::StepStats* firstStep = nullptr;
+    PhysicsWorld::StepStats* releaseStep = nullptr;
+    double* releaseMs = nullptr;
     void FixedUpdate() override {
         if (step > 0) {
             const auto& s = world->lastStep();
@@ -118,17 +124,22 @@ public:
             phases->deliverMs += s.deliverMs;
             phases->pairTests += s.pairTests;
             phases->awakeBodies += s.bulletStartPass;  // counts the steps whose start pass ran
-            if (step == 1)
+            if (step == 1) {
                 *firstStepMs = s.syncMs + s.simulateMs + s.writeBackMs + s.contactsMs + s.deliverMs;
+                *firstStep = s;
+            }
+            if (step == kReleaseStep) *releaseStep = s;
         }
         ++step;
         transform()->SetLocalScale(Vec3(TriggerScale(step)));
         if (step != kReleaseStep || variant == Variant::Idle) return;
+        auto t0 = Clock::now();
         for (int i = 0; i < kLoose; ++i) {
             Rigidbody* rb = (*cubes)[size_t(i)];
             rb->SetIsKinematic(false);
             if (variant == Variant::CollapseThrown) rb->SetVelocity(Throw(i));
         }
+        *releaseMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
 };
 
@@ -176,6 +187,9 @@ Outcome RunEngine(Variant variant, const Settings& s) {
     driver->world = &world;
     driver->phases = &out.phases;
     driver->firstStepMs = &out.firstStepMs;
+    driver->firstStep = &out.firstStep;
+    driver->releaseStep = &out.releaseStep;
+    driver->releaseMs = &out.releaseMs;
 
     for (int f = 0; f < kFrames; ++f) {
         int before = driver->step;
@@ -193,6 +207,7 @@ Outcome RunEngine(Variant variant, const Settings& s) {
     }
     out.enters = count->enters;
     out.exits = count->exits;
+    for (Rigidbody* rb : cubes) out.awakeAtEnd += !rb->isKinematic && !rb->IsSleeping();
     out.distinct = int(count->seen.size());
     return out;
 }
@@ -320,6 +335,7 @@ Outcome RunBare(Variant variant, const Settings& s) {
         out.belowLoose += low && i < kLoose;
     }
     out.distinct = int(seen.size());
+    for (auto& c : cubes) out.awakeAtEnd += !c->isStaticOrKinematicObject() && c->isActive();
     for (auto& c : cubes) world.removeRigidBody(c.get());
     world.removeCollisionObject(&ground);
     return out;
@@ -357,6 +373,9 @@ double MedianOf(std::vector<double> v) {
 // Three interleaved runs of each; the figures are medians over the runs.
 void RunScenario(benchmark::State& state, Variant variant) {
     Settings settings;
+    if (const char* v = std::getenv("WY_RUBBLE_SETTINGS"))  // iterations,linear,angular,slop
+        std::sscanf(v, "%d,%f,%f,%f", &settings.solverIterations, &settings.sleepLinear,
+                    &settings.sleepAngular, &settings.contactSlop);
     constexpr int kRuns = 3;
     for (auto _ : state) {
         std::vector<Figures> ours, bare;
@@ -395,6 +414,7 @@ void RunScenario(benchmark::State& state, Variant variant) {
             state.counters[p + "Enters"] = o.enters;
             state.counters[p + "Distinct"] = o.distinct;
             state.counters[p + "Exits"] = o.exits;
+            state.counters[p + "AwakeAtEnd"] = o.awakeAtEnd;
         };
         const auto& ph = lastOurs.phases;
         state.counters["oursSyncMs"] = ph.syncMs;
@@ -405,6 +425,14 @@ void RunScenario(benchmark::State& state, Variant variant) {
         state.counters["oursPairTests"] = ph.pairTests;
         state.counters["oursStartPasses"] = ph.awakeBodies;
         state.counters["oursFirstStepMs"] = lastOurs.firstStepMs;
+        state.counters["oursFirstSyncMs"] = lastOurs.firstStep.syncMs;
+        state.counters["oursFirstPairsMs"] = lastOurs.firstStep.contactsMs;
+        state.counters["oursFirstPairTests"] = lastOurs.firstStep.pairTests;
+        const auto& rs = lastOurs.releaseStep;
+        state.counters["oursReleaseMs"] = lastOurs.releaseMs;
+        state.counters["oursReleaseStepMs"] =
+            rs.syncMs + rs.simulateMs + rs.writeBackMs + rs.contactsMs + rs.deliverMs;
+        state.counters["oursReleaseSimMs"] = rs.simulateMs;
         report("ours", ours, lastOurs);
         report("bare", bare, lastBare);
         state.counters["ratioMedian"] = med(ours, &Figures::median) / med(bare, &Figures::median);

@@ -58,10 +58,24 @@ wy_web_interface(GTest::gtest INCLUDE ${WY_WEB_gtest}/include LINK ${WY_WEB_gtes
 wy_web_interface(GTest::gmock INCLUDE ${WY_WEB_gtest}/include LINK ${WY_WEB_gtest}/lib/libgmock.a)
 wy_web_interface(GTest::gtest_main LINK ${WY_WEB_gtest}/lib/libgtest_main.a)
 
-# No threads, so any static host can serve the page. C++ exceptions are emcc's JavaScript kind: the
-# toolchain's prebuilt runtime has no other.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
+# No threads, so any static host can serve the page. The frame's speed comes from these choices, each
+# measured against the native frame (docs/design.md): wasm's own exception instructions (emcc's
+# JavaScript kind wraps every call that may throw past a destructor in a call out to JavaScript, and
+# GoogleTest is built to match), SIMD and -O3.
+option(WY_WEB_SIMD "Let the browser build's compiler use wasm SIMD" ON)
+option(WY_WEB_LTO "Link-time optimisation across the browser build's own code" OFF)
+set(WY_WEB_OPT -O3 CACHE STRING "The browser build's optimisation level in Release")
+set(CMAKE_CXX_FLAGS_RELEASE "${WY_WEB_OPT} -DNDEBUG")
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
+if(WY_WEB_SIMD)
+  add_compile_options(-msimd128)
+  add_link_options(-msimd128)
+endif()
+if(WY_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
 # SDL2 built from its own source calls two library functions only emcc's SDL port would add; a
 # response file keeps CMake from doubling their "$".
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.rsp

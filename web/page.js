@@ -1,5 +1,6 @@
 // The page around the game: loading bar, WebGL2 check, saves kept in IndexedDB, sound on the first
-// touch, full screen, and the hooks the browser tests read (window.wreckyard).
+// touch, full screen, the download size and time to the first frame, and the hooks the browser tests
+// read (window.wreckyard).
 (function () {
   'use strict';
   const overlay = document.getElementById('overlay');
@@ -19,7 +20,7 @@
 
   function show(text, fraction) {
     status.textContent = text;
-    if (fraction !== undefined) fill.style.width = Math.round(fraction * 100) + '%';
+    if (fraction !== undefined) fill.style.width = Math.round(Math.min(1, fraction) * 100) + '%';
   }
 
   function fail(text) {
@@ -114,7 +115,11 @@
     if (page.firstFrameMs === null) {
       page.firstFrameMs = performance.now() - started;
       overlay.classList.add('hidden');
+      page.downloadBytes = downloaded();
+      console.log(`page: first frame ${Math.round(page.firstFrameMs)} ms after the page started, ` +
+                  `${(page.downloadBytes / 1e6).toFixed(2)} MB downloaded`);
     }
+    showSound();
     if (pixelRequests.length) {
       const gl = Module.ctx;
       const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
@@ -132,19 +137,37 @@
     }
   };
 
-  // Browsers start sound muted until the player touches the page; the first touch also asks for
-  // full screen and a portrait lock where the browser allows them.
-  function firstTouch() {
-    removeEventListener('pointerdown', firstTouch, true);
-    removeEventListener('touchstart', firstTouch, true);
+  // Bytes that came over the network for the page (compressed where the host compresses), its own
+  // document included.
+  function downloaded() {
+    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    return entries.reduce((sum, e) => sum + (e.encodedBodySize || 0), 0);
+  }
+
+  // Browsers hold sound back until the player touches the page, and count a touch only when the
+  // finger lifts: each lift resumes the sound until it runs. A small note says the sound is off until
+  // then. The first lift also asks for full screen and a portrait lock where the browser allows them.
+  const sound = document.getElementById('sound');
+  page.sound = 'none';
+  function showSound() {
     const audio = Module.SDL2 && Module.SDL2.audioContext;
-    if (audio && audio.state !== 'running') audio.resume();
-    if (!query.has('windowed') && document.documentElement.requestFullscreen && !document.fullscreenElement) {
+    const state = !audio ? 'none' : audio.state === 'running' ? 'on' : 'muted';
+    if (state === page.sound) return;
+    page.sound = state;
+    sound.classList.toggle('hidden', state !== 'muted');
+  }
+  let askedFullscreen = false;
+  function touched(event) {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state !== 'running') audio.resume().then(showSound, () => {});
+    // A key (a desktop's development keys) starts the sound but leaves the window as it is.
+    if (askedFullscreen || event.type === 'keydown' || query.has('windowed')) return;
+    askedFullscreen = true;
+    if (document.documentElement.requestFullscreen && !document.fullscreenElement) {
       document.documentElement.requestFullscreen({ navigationUI: 'hide' })
         .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('portrait'))
         .catch(() => {});
     }
   }
-  addEventListener('pointerdown', firstTouch, true);
-  addEventListener('touchstart', firstTouch, true);
+  for (const type of ['pointerup', 'touchend', 'click', 'keydown']) addEventListener(type, touched, true);
 })();

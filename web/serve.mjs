@@ -1,10 +1,13 @@
 // A small static server for the built page: node web/serve.mjs FOLDER [HOST] [PORT].
-// Prints the addresses to open; on 0.0.0.0 those of this machine on the local network.
+// Prints the addresses to open; on 0.0.0.0 those of this machine on the local network. Files go out
+// gzip-compressed to a browser that takes it, as static hosts send them, so a phone on the local
+// network downloads what it would from a host (and the page's own download figure is the real one).
 import { createServer } from 'node:http';
-import { createReadStream, statSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 import { networkInterfaces } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
@@ -30,6 +33,16 @@ export function fileFor(folder, url) {
   }
 }
 
+// A file's bytes as sent, compressed or not; each compressed once while the file stays the same.
+const compressed = new Map();
+function body(file, gzip) {
+  const stat = statSync(file);
+  if (!gzip) return readFileSync(file);
+  const key = `${file}:${stat.size}:${stat.mtimeMs}`;
+  if (!compressed.has(key)) compressed.set(key, gzipSync(readFileSync(file)));
+  return compressed.get(key);
+}
+
 // Serves `folder`; resolves with the server once it listens (port 0 picks a free one).
 export function serve(folder, host = '127.0.0.1', port = 8080) {
   const root = resolve(folder);
@@ -40,12 +53,16 @@ export function serve(folder, host = '127.0.0.1', port = 8080) {
       res.end('not found\n');
       return;
     }
+    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+    const bytes = body(file, gzip);
     res.writeHead(200, {
       'Content-Type': types[extname(file)] || 'application/octet-stream',
-      'Content-Length': statSync(file).size,
+      'Content-Length': bytes.length,
       'Cache-Control': 'no-cache',
+      Vary: 'Accept-Encoding',
+      ...(gzip ? { 'Content-Encoding': 'gzip' } : {}),
     });
-    createReadStream(file).pipe(res);
+    res.end(req.method === 'HEAD' ? undefined : bytes);
   });
   return new Promise((done, fail) => {
     server.once('error', fail);

@@ -12,6 +12,8 @@ inline constexpr int kVeskKitInitializer = -1000;
 inline constexpr int kAdManager = -100;
 // The hub initialises the pools and the stack before the level manager's first frame loads a level.
 inline constexpr int kGameManager = -50;
+// The money and the base buildings' saved counts are known before any other first frame reads them.
+inline constexpr int kGameController = -40;
 inline constexpr int kDefault = wy::order::kDefault;
 inline constexpr int kParticleSystem = wy::order::kParticleSystem;
 

@@ -52,6 +52,12 @@ using namespace physics;
 void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
     std::unique_ptr<btCollisionShape> old = std::move(e.shape);
     e.shape = MakeShape(e.localShape, lossyScale);
+    bool grew = false;
+    if (old->getShapeType() == BOX_SHAPE_PROXYTYPE && e.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btVector3 before = static_cast<const btBoxShape&>(*old).getHalfExtentsWithMargin();
+        btVector3 after = static_cast<const btBoxShape&>(*e.shape).getHalfExtentsWithMargin();
+        grew = after.x() >= before.x() && after.y() >= before.y() && after.z() >= before.z();
+    }
     e.builtScale = lossyScale;
     e.query.setCollisionShape(e.shape.get());
     backend_->query.updateSingleAabb(&e.query);
@@ -64,7 +70,7 @@ void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
     } else if (e.body && !e.trigger) {
         RebuildBody(*e.body);
     }
-    MarkChanged(e);
+    MarkChanged(e, grew ? kGrew : kOther);
 }
 
 void PhysicsWorld::RefreshLocal(ColliderEntry& e) {
@@ -77,7 +83,7 @@ void PhysicsWorld::RefreshLocal(ColliderEntry& e) {
         backend_->sim.Touch(*b.body);
         if (b.inWorld) {
             WakeAround(*b.body);
-            backend_->sim.updateSingleAabb(b.body.get());
+            UpdateSimAabb(*b.body);
         }
     } else {
         RebuildBody(b);
@@ -90,7 +96,7 @@ void PhysicsWorld::MovePose(ColliderEntry& e, const btTransform& pose) {
     e.query.setWorldTransform(pose);
     backend_->query.updateSingleAabb(&e.query);
     e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
-    MarkChanged(e);
+    MarkChanged(e, kMoved);
 }
 
 void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
@@ -100,12 +106,12 @@ void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
     e.query.setWorldTransform(pose);
     backend_->query.updateSingleAabb(&e.query);
     e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
-    MarkChanged(e);
+    MarkChanged(e, kMoved);
     if (e.staticObject) {
         WakeAround(*e.staticObject);
         e.staticObject->setWorldTransform(pose);
         backend_->sim.Touch(*e.staticObject);
-        backend_->sim.updateSingleAabb(e.staticObject.get());
+        UpdateSimAabb(*e.staticObject);
         WakeAround(*e.staticObject);
     } else if (e.body && !e.trigger && refreshLocal) {
         RefreshLocal(e);
@@ -221,7 +227,13 @@ void PhysicsWorld::ApplyBodyMode(BodyEntry& b) {
     backend_->sim.addRigidBody(&body);
     if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
     b.inWorld = true;
-    body.activate(true);
+    if (b.kinematic && !b.listedMoving) {
+        // Standing still until moved; what its new shape or mode now meets wakes, as an awake one would.
+        WakeAround(body);
+        body.forceActivationState(ISLAND_SLEEPING);
+    } else {
+        body.activate(true);
+    }
 }
 
 void PhysicsWorld::ApplyDamping(BodyEntry& b) {
@@ -259,8 +271,14 @@ void PhysicsWorld::TeleportBody(BodyEntry& b) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
     }
-    body.activate(true);
-    if (b.inWorld) backend_->sim.updateSingleAabb(&body);
+    if (!b.inWorld) return;
+    UpdateSimAabb(body);
+    if (b.kinematic && !b.listedMoving) {
+        WakeAround(body);  // where it lands: it stands there asleep
+        body.setActivationState(ISLAND_SLEEPING);
+    } else {
+        body.activate(true);
+    }
 }
 
 }  // namespace wy

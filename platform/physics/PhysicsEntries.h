@@ -51,7 +51,10 @@ struct ColliderEntry {
     Vec3 builtScale{1.f};
     Vec3 appliedCenter{0.f};
     bool trigger = false;
-    PhysicsMaterial material;                         // as last applied
+    bool orphan = false;       // its body went without hooks: resolve again at the next sync
+    uint32_t seenVersion = 0;  // of the transform, when seenMatrix was read
+    PhysicsMaterial material;  // as last applied
+    // What the sync reads every step lies above; the rest only when something changed.
     btCollisionObject query;                          // in the query world: events and scene queries
     std::unique_ptr<btCollisionObject> staticObject;  // a solid collider with no rigidbody
     BodyEntry* body = nullptr;
@@ -60,12 +63,12 @@ struct ColliderEntry {
     btTransform local = btTransform::getIdentity();  // relative to the body's transform
     btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};    // tight, for rejecting candidates
     Mat4 seenMatrix{0.f};
-    uint32_t seenVersion = 0;             // of the transform, when seenMatrix was read
     std::vector<const Transform*> chain;  // parents up to the body's object (or the root when static)
-    bool orphan = false;                  // its body went without hooks: resolve again at the next sync
     uint64_t changedStep = 0;
-    size_t index = 0;               // the registry's slot
-    size_t exactSlot = size_t(-1);  // in PhysicsWorld::exactOwned_, when there
+    uint8_t changes = 0;             // what changed this step, as PhysicsWorld's Change bits
+    size_t index = 0;                // the registry's slot
+    size_t exactSlot = size_t(-1);   // in PhysicsWorld::exactOwned_, when there
+    btDbvtNode* meetLeaf = nullptr;  // in Backend::meet, when there
     int pairCount = 0;
     // The hooks nobody on the collider's object or its body's object handles, as of these lists.
     uint8_t unheard = 0;
@@ -74,8 +77,20 @@ struct ColliderEntry {
 };
 
 struct BodyEntry {
+    // What the sync reads every step comes first; the rest only when something changed.
     Rigidbody* rb = nullptr;
     Transform* transform = nullptr;
+    bool kinematic = true;
+    bool useGravity = true;
+    bool inWorld = false;
+    bool leaving = false;
+    bool needsRebuild = false;  // lost a collider without hooks; rebuilt at the next sync
+    bool moved = false;         // MovePosition/Rotation applied this step: write the transform after it
+    bool listedMoving = false;  // in PhysicsWorld::movingBodies_
+    float mass = 1.f, drag = 0.f, angularDrag = 0.f;
+    uint32_t seenVersion = 0;
+    std::optional<Vec3> movePosition;
+    std::optional<Quat> moveRotation;
     uint64_t id = 0;
     PoseState motion;
     std::unique_ptr<btRigidBody> body;
@@ -83,17 +98,7 @@ struct BodyEntry {
     std::vector<ColliderEntry*> colliders;  // attached, by id
     std::vector<ColliderEntry*> solids;     // the solid ones, in the order of the body's child shapes
     Vec3 com{0.f};                          // Bullet's origin in the body's frame (centre of mass)
-    bool kinematic = true;
-    float mass = 1.f, drag = 0.f, angularDrag = 0.f;
-    bool useGravity = true;
-    bool inWorld = false;
-    bool leaving = false;
-    bool needsRebuild = false;  // lost a collider without hooks; rebuilt at the next sync
     Mat4 seenMatrix{0.f};
-    uint32_t seenVersion = 0;
-    std::optional<Vec3> movePosition;
-    std::optional<Quat> moveRotation;
-    bool moved = false;  // MovePosition/Rotation applied this step: write the transform after it
     btTransform lastWritten = btTransform::getIdentity();
     btVector3 impactVelocity{0, 0, 0}, impactAngular{0, 0, 0};  // at the start of the step
     size_t index = 0;

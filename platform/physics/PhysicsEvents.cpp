@@ -28,6 +28,12 @@ bool SearchesNothing(const ColliderEntry& e) {
     return !e.trigger && IsBox(e) && IsDynamic(e);
 }
 
+// Whether `searcher`, changed this step, found `other` in its own search.
+bool SearchFinds(const ColliderEntry& searcher, const ColliderEntry& other) {
+    if (SearchesNothing(searcher)) return false;
+    return !SearchesMeetTree(searcher) || MeetsKinematicBoxes(other);
+}
+
 Component::PhysicsHook HookOf(PairEvent::Kind kind, bool trigger) {
     switch (kind) {
         case PairEvent::Kind::Enter:
@@ -115,6 +121,9 @@ void PhysicsWorld::UpdatePairs() {
     std::sort(changed_.begin(), changed_.end(),
               [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
     be.found.clear();
+    auto grewOnly = [this](const ColliderEntry& e) {
+        return e.changedStep == stepIndex_ && e.changes == kGrew;
+    };
     auto test = [&](ColliderEntry* c, ColliderEntry* d) {
         if (!Eligible(*c, *d) || Gone(*d) || SimCovers(*c, *d)) return;
         if (!TightOverlap(c->aabbMin, c->aabbMax, d->aabbMin, d->aabbMax)) return;
@@ -122,6 +131,20 @@ void PhysicsWorld::UpdatePairs() {
         p.a = c->id < d->id ? c : d;
         p.b = c->id < d->id ? d : c;
         p.trigger = c->trigger || d->trigger;
+        // A box trigger that only grew where it stands still holds every box it overlapped: each axis
+        // overlaps at least as deep as before.
+        if (p.trigger && IsBox(*c) && IsBox(*d) && p.a->pairCount > 0 && p.b->pairCount > 0 &&
+            ((grewOnly(*p.a) && p.b->changedStep != stepIndex_) ||
+             (grewOnly(*p.b) && p.a->changedStep != stepIndex_))) {
+            auto at = std::lower_bound(pairs_.begin(), pairs_.end(), p,
+                                       [](const ActivePair& x, const ActivePair& y) {
+                                           return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
+                                       });
+            if (at != pairs_.end() && at->a == p.a && at->b == p.b && at->trigger) {
+                be.found.push_back(*at);
+                return;
+            }
+        }
         PairProbe probe(&p.a->query, p.trigger ? nullptr : &p.contacts);
         be.query.contactPairTest(&p.a->query, &p.b->query, probe);
         ++stats_.pairTests;
@@ -130,6 +153,8 @@ void PhysicsWorld::UpdatePairs() {
         if (!p.trigger) SetRelativeVelocity(p);
         be.found.push_back(p);
     };
+    for (ColliderEntry* c : changed_) be.UpdateMeet(*c);
+    be.meet.optimizeIncremental(1);
     bool anyLeftOut = false;
     for (ColliderEntry* c : changed_) {
         if (Gone(*c)) continue;
@@ -137,11 +162,14 @@ void PhysicsWorld::UpdatePairs() {
             anyLeftOut = true;
             continue;
         }
-        be.Candidates(c->aabbMin, c->aabbMax);
+        if (SearchesMeetTree(*c))
+            be.MeetCandidates(c->aabbMin, c->aabbMax);
+        else
+            be.Candidates(c->aabbMin, c->aabbMax);
         for (ColliderEntry* d : be.candidates) {
             if (d == c) continue;
             // d's own search tested this pair
-            if (d->changedStep == stepIndex_ && !SearchesNothing(*d) && d->id < c->id) continue;
+            if (d->changedStep == stepIndex_ && d->id < c->id && SearchFinds(*d, *c)) continue;
             test(c, d);
         }
     }
@@ -260,6 +288,8 @@ void PhysicsWorld::CheckPairs() const {
         bool listed = e.exactSlot < exactOwned_.size() && exactOwned_[e.exactSlot] == &e;
         WY_ASSERT(listed == (e.trigger || !IsBox(e)),
                   "triggers and other shapes are listed for the exact test");
+        WY_ASSERT((e.meetLeaf != nullptr) == MeetsKinematicBoxes(e),
+                  "what kinematic boxes meet is in their tree, and nothing else");
     }
 #endif
 }

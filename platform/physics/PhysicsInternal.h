@@ -36,6 +36,22 @@ inline ColliderEntry* EntryOf(const btCollisionObject* object) {
     return static_cast<ColliderEntry*>(object->getUserPointer());
 }
 
+// A solid box on a kinematic body meets only these: Bullet answers for dynamic boxes, and two kinematic
+// solids are no pair. So it looks for them in a tree of their own, not among every collider.
+inline bool MeetsKinematicBoxes(const ColliderEntry& e) {
+    return !e.body || e.trigger || e.localShape.kind != ColliderShape::Kind::Box;
+}
+
+inline bool SearchesMeetTree(const ColliderEntry& e) {
+    return e.body && e.body->kinematic && !e.trigger && e.localShape.kind == ColliderShape::Kind::Box;
+}
+
+struct MeetCollector final : btDbvt::ICollide {
+    std::vector<ColliderEntry*>& out;
+    explicit MeetCollector(std::vector<ColliderEntry*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override { out.push_back(static_cast<ColliderEntry*>(leaf->data)); }
+};
+
 struct CandidateCollector final : btBroadphaseAabbCallback {
     std::vector<ColliderEntry*>& out;
     explicit CandidateCollector(std::vector<ColliderEntry*>& o) : out(o) {}
@@ -273,6 +289,7 @@ struct Backend {
     SimWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
     btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
     btEmptyShape empty;
+    btDbvt meet;  // the colliders MeetsKinematicBoxes() holds for, by their tight bounds
     std::vector<ColliderEntry*> candidates;
     std::vector<ActivePair> found, sortedFound, merged;
     struct Key {
@@ -312,6 +329,27 @@ struct Backend {
         candidates.clear();
         CandidateCollector collect(candidates);
         queryBroadphase.aabbTest(min, max, collect);
+    }
+
+    void MeetCandidates(const btVector3& min, const btVector3& max) {
+        candidates.clear();
+        MeetCollector collect(candidates);
+        meet.collideTV(meet.m_root, btDbvtVolume::FromMM(min, max), collect);
+    }
+
+    // Brings the collider's place in the meet tree up to date with what it is and where.
+    void UpdateMeet(ColliderEntry& e, bool leaving = false) {
+        bool wanted = !leaving && MeetsKinematicBoxes(e);
+        if (!wanted) {
+            if (e.meetLeaf) meet.remove(e.meetLeaf);
+            e.meetLeaf = nullptr;
+            return;
+        }
+        btDbvtVolume volume = btDbvtVolume::FromMM(e.aabbMin, e.aabbMax);
+        if (e.meetLeaf)
+            meet.update(e.meetLeaf, volume);
+        else
+            e.meetLeaf = meet.insert(volume, &e);
     }
 };
 

@@ -56,6 +56,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& e : colliders_) {
         e->collider->entry_ = nullptr;
         e->collider->world_ = nullptr;
+        backend_->UpdateMeet(*e, true);
         if (e->staticObject) backend_->sim.removeCollisionObject(e->staticObject.get());
         backend_->query.removeCollisionObject(&e->query);
     }
@@ -78,9 +79,13 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
     }
 }
 
-void PhysicsWorld::MarkChanged(ColliderEntry& e) {
-    if (e.changedStep == stepIndex_) return;
+void PhysicsWorld::MarkChanged(ColliderEntry& e, Change change) {
+    if (e.changedStep == stepIndex_) {
+        e.changes |= change;
+        return;
+    }
     e.changedStep = stepIndex_;
+    e.changes = change;
     changed_.push_back(&e);
 }
 
@@ -166,6 +171,7 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
     }
     if (e->changedStep == stepIndex_) std::erase(changed_, e);
     UpdateExactOwned(*e, true);
+    backend_->UpdateMeet(*e, true);
     std::erase(fresh_, e);
     colliders_.Remove(*e);
 }
@@ -233,6 +239,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
         backend_->sim.removeRigidBody(b->body.get());
     }
     std::erase(freshBodies_, b);
+    std::erase(movingBodies_, b);
     bodies_.Remove(*b);
 }
 
@@ -298,11 +305,74 @@ void PhysicsWorld::Detach(ColliderEntry& e) {
 
 void PhysicsWorld::WakeAround(const btCollisionObject& object) {
     if (dynamicBodies_ == 0) return;  // a level moving into place has nothing to wake
+    FlushSimAabbs();
     btVector3 min, max;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
     btVector3 pad(0.05f, 0.05f, 0.05f);
     Waker waker;
     backend_->simBroadphase.aabbTest(min - pad, max + pad, waker);
+}
+
+// Bullet's broadphase pairs matter only to a dynamic body: without one, a moved object is only marked.
+void PhysicsWorld::UpdateSimAabb(btCollisionObject& object) {
+    if (dynamicBodies_ > 0) {
+        FlushSimAabbs();
+        backend_->sim.updateSingleAabb(&object);
+        return;
+    }
+    object.setUserIndex3(1);
+    simAabbsStale_ = true;
+}
+
+void PhysicsWorld::FlushSimAabbs() {
+    if (!simAabbsStale_) return;
+    simAabbsStale_ = false;
+    btCollisionObjectArray& objects = backend_->sim.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        if (objects[i]->getUserIndex3() != 1) continue;
+        objects[i]->setUserIndex3(0);
+        backend_->sim.updateSingleAabb(objects[i]);
+    }
+}
+
+// With no dynamic body Bullet's step would only carry kinematic bodies to where they were sent: done here,
+// for the bodies that were sent (their velocity is what the move takes, and zero again a step later).
+void PhysicsWorld::StepKinematics(float fixedDeltaTime) {
+    size_t kept = 0;
+    for (BodyEntry* b : movingBodies_) {
+        btRigidBody& body = *b->body;
+        if (!b->kinematic || !b->inWorld) {
+            b->listedMoving = false;
+            continue;
+        }
+        body.saveKinematicState(fixedDeltaTime);
+        UpdateSimAabb(body);
+        bool stillMoving = !body.getLinearVelocity().isZero() || !body.getAngularVelocity().isZero();
+        if (stillMoving || b->moved)
+            movingBodies_[kept++] = b;
+        else
+            SettleKinematic(*b);
+    }
+    movingBodies_.resize(kept);
+}
+
+// A kinematic body that has stopped sleeps at once (Bullet would wait two seconds, updating its bounds each
+// step meanwhile); it pushes nothing while it stands, and a move or teleport wakes it.
+void PhysicsWorld::SettleKinematic(BodyEntry& b) {
+    b.listedMoving = false;
+    if (b.kinematic && b.inWorld) b.body->setActivationState(ISLAND_SLEEPING);
+}
+
+// After Bullet's own step: what it moved this step keeps a velocity until the next.
+void PhysicsWorld::KeepMovedBodies() {
+    size_t kept = 0;
+    for (BodyEntry* b : movingBodies_) {
+        if (b->moved && b->kinematic)
+            movingBodies_[kept++] = b;
+        else
+            SettleKinematic(*b);
+    }
+    movingBodies_.resize(kept);
 }
 
 // ---- sync -----------------------------------------------------------------------------------------
@@ -340,6 +410,10 @@ void PhysicsWorld::SyncBody(BodyEntry& b) {
         }
         b.body->activate(true);
         backend_->sim.Touch(*b.body);
+        if (b.kinematic && !b.listedMoving) {
+            b.listedMoving = true;
+            movingBodies_.push_back(&b);
+        }
         b.moved = true;
     }
 }
@@ -384,8 +458,29 @@ void PhysicsWorld::SyncCollider(ColliderEntry& e) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (auto& b : bodies_) SyncBody(*b);
-    for (auto& e : colliders_) SyncCollider(*e);
+    // Every entry is looked at each step, each on three objects of its own: ask for them a few ahead (the
+    // transform's version is its last field).
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0, n = bodies_.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&bodies_[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const BodyEntry& next = bodies_[i + kAhead / 2];
+            __builtin_prefetch(next.rb);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + sizeof(Transform) -
+                               sizeof(uint32_t));
+        }
+        SyncBody(bodies_[i]);
+    }
+    for (size_t i = 0, n = colliders_.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&colliders_[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const ColliderEntry& next = colliders_[i + kAhead / 2];
+            __builtin_prefetch(next.collider);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + sizeof(Transform) -
+                               sizeof(uint32_t));
+        }
+        SyncCollider(colliders_[i]);
+    }
     fresh_.clear();
     freshBodies_.clear();
 }
@@ -415,20 +510,38 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     // The query tree never runs Bullet's own pair pass, so it gets that pass's upkeep here.
     btDbvt& tree = backend_->queryBroadphase.m_sets[0];
     tree.optimizeIncremental(1 + tree.m_leaves / 100);
-    for (auto& b : bodies_) {
-        if (b->kinematic) continue;
-        b->impactVelocity = b->body->getLinearVelocity();
-        b->impactAngular = b->body->getAngularVelocity();
+    bool simulate = dynamicBodies_ > 0;
+    if (simulate) {
+        for (auto& b : bodies_) {
+            if (b->kinematic) continue;
+            b->impactVelocity = b->body->getLinearVelocity();
+            b->impactAngular = b->body->getAngularVelocity();
+        }
     }
     auto t1 = Clock::now();
-    int startPasses = backend_->sim.startPasses;
-    backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
-    stats_.bulletStartPass = backend_->sim.startPasses != startPasses;
-    // With no dynamic body there is no pair for that pass to answer; Bullet's own pass runs next step.
-    if (dynamicBodies_ > 0)
+    if (simulate) {
+        btDbvtBroadphase& broadphase = backend_->simBroadphase;
+        if (broadphase.m_deferedcollide) {
+            // What came or moved while nothing simulated meets the trees once, tree against tree.
+            broadphase.calculateOverlappingPairs(&backend_->simDispatcher);
+            broadphase.m_deferedcollide = false;
+        }
+        FlushSimAabbs();
+        int startPasses = backend_->sim.startPasses;
+        backend_->sim.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+        stats_.bulletStartPass = backend_->sim.startPasses != startPasses;
         backend_->sim.EndOfStepPass();
-    else
+        KeepMovedBodies();
+    } else {
+        // Nothing to simulate (a level sliding into place, a yard standing still): no pair of Bullet's
+        // matters, so only the kinematic moves are carried out.
+        StepKinematics(fixedDeltaTime);
+        // The broadphase's own upkeep still runs, so its trees are as good when bodies come loose; what is
+        // added meanwhile (a level being built) is not searched one by one but with the trees at once.
+        backend_->simBroadphase.m_deferedcollide = true;
+        backend_->simBroadphase.calculateOverlappingPairs(&backend_->simDispatcher);
         backend_->sim.SkipEndOfStepPass();
+    }
     auto t2 = Clock::now();
     WriteBack();
     auto t3 = Clock::now();
@@ -445,32 +558,37 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (auto& owned : bodies_) {
-        BodyEntry& b = *owned;
-        btRigidBody& body = *b.body;
-        if (b.kinematic) {
-            if (!b.moved) continue;
-        } else {
-            if (body.isActive()) ++stats_.awakeBodies;
-            if (body.getWorldTransform() == b.lastWritten && !b.moved) continue;
-        }
-        b.moved = false;
-        b.lastWritten = body.getWorldTransform();
-        btTransform pose = b.lastWritten * Offset(-b.com);
-        Transform& t = *b.transform;
-        t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
-        b.seenMatrix = t.localToWorldMatrix();
-        b.seenVersion = t.version();
-        for (ColliderEntry* e : b.colliders) {
-            const Transform& ct = *e->transform;
-            e->seenMatrix = ct.localToWorldMatrix();
-            e->seenVersion = ct.version();
-            // A solid one straight from Bullet's pose: it sits where it sat on the body.
-            if (e->trigger)
-                UpdatePose(*e, false);
-            else
-                MovePose(*e, pose * e->local);
-        }
+    if (dynamicBodies_ == 0) {
+        for (BodyEntry* b : movingBodies_) WriteBack(*b);
+        return;
+    }
+    for (auto& owned : bodies_) WriteBack(*owned);
+}
+
+void PhysicsWorld::WriteBack(BodyEntry& b) {
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+        if (!b.moved) return;
+    } else {
+        if (body.isActive()) ++stats_.awakeBodies;
+        if (body.getWorldTransform() == b.lastWritten && !b.moved) return;
+    }
+    b.moved = false;
+    b.lastWritten = body.getWorldTransform();
+    btTransform pose = b.lastWritten * Offset(-b.com);
+    Transform& t = *b.transform;
+    t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+    b.seenMatrix = t.localToWorldMatrix();
+    b.seenVersion = t.version();
+    for (ColliderEntry* e : b.colliders) {
+        const Transform& ct = *e->transform;
+        e->seenMatrix = ct.localToWorldMatrix();
+        e->seenVersion = ct.version();
+        // A solid one straight from Bullet's pose: it sits where it sat on the body.
+        if (e->trigger)
+            UpdatePose(*e, false);
+        else
+            MovePose(*e, pose * e->local);
     }
 }
 

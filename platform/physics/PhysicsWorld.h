@@ -101,11 +101,19 @@ private:
     void ApplyMaterial(physics::ColliderEntry& entry);
     void TeleportBody(physics::BodyEntry& body);
     void WakeAround(const btCollisionObject& object);
-    void MarkChanged(physics::ColliderEntry& entry);
+    void UpdateSimAabb(btCollisionObject& object);
+    void FlushSimAabbs();
+    void StepKinematics(float fixedDeltaTime);
+    void KeepMovedBodies();
+    void SettleKinematic(physics::BodyEntry& body);
+    // What made a collider change: a box that only grew about its place keeps its trigger overlaps.
+    enum Change : uint8_t { kMoved = 1, kGrew = 2, kOther = 4 };
+    void MarkChanged(physics::ColliderEntry& entry, Change change = kOther);
     void UpdateExactOwned(physics::ColliderEntry& entry, bool leaving = false);
 
     // After the step.
     void WriteBack();
+    void WriteBack(physics::BodyEntry& body);
     void UpdatePairs();
     void Deliver();
     void CheckPairs() const;  // the pair bookkeeping's invariants, in debug builds
@@ -121,6 +129,8 @@ private:
         exactOwned_;                              // triggers and non-box shapes: never Bullet's to answer
     std::vector<physics::ColliderEntry*> fresh_;  // registered since the last sync
     std::vector<physics::BodyEntry*> freshBodies_;
+    // Kinematic bodies sent somewhere this step or last (their velocity says so until the next step).
+    std::vector<physics::BodyEntry*> movingBodies_;
     std::vector<physics::ActivePair> pairs_;  // overlapping, sorted by stable ids
     std::vector<physics::PairEvent> events_;
     std::vector<ContactPoint> eventContacts_;
@@ -129,6 +139,9 @@ private:
     uint64_t departures_ =
         0;                   // colliders and bodies that left the world; events recheck their pair after one
     int dynamicBodies_ = 0;  // bodies in the world that are not kinematic
+    // While nothing is dynamic Bullet's broadphase is not kept up; objects moved meanwhile are marked and
+    // brought up to date once a dynamic body comes.
+    bool simAabbsStale_ = false;
     bool delivering_ = false;
     StepStats stats_;
 };

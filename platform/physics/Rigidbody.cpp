@@ -159,7 +159,8 @@ void Rigidbody::AddExplosionForce(float force, const Vec3& origin, float radius,
 }
 
 bool Rigidbody::IsSleeping() const {
-    return entry_ && entry_->body->getActivationState() == ISLAND_SLEEPING;
+    // A kinematic body sleeps whenever it stands still, which says nothing about the simulation.
+    return entry_ && !entry_->kinematic && entry_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::Sleep() {

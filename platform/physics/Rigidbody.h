@@ -55,7 +55,7 @@ public:
     void AddExplosionForce(float force, const Vec3& origin, float radius, float upwardsModifier = 0.f,
                            ForceMode mode = ForceMode::Force);
 
-    bool IsSleeping() const;
+    bool IsSleeping() const;  // a dynamic body at rest; a kinematic one never counts
     void Sleep();
     void WakeUp();
 

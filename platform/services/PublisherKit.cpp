@@ -77,16 +77,28 @@ bool PublisherKit::IsMediationInitialized() {
 
 bool PublisherKit::LoadRemoteData(std::initializer_list<RemoteInt> fields) {
     Services::NoteUse();
-    auto path = Services::Settings().RemoteConfigPath();
+    const auto& settings = Services::Settings();
+    auto path = settings.RemoteConfigPath();
     nlohmann::json filled = nlohmann::json::object();
+    // What the settings serve comes first; a remote file in the save directory goes on top.
+    int served = 0;
+    for (const auto& f : fields) {
+        auto it = settings.remoteConfig.find(f.key);
+        if (!f.target || it == settings.remoteConfig.end()) continue;
+        *f.target = it->second;
+        filled[f.key] = *f.target;
+        ++served;
+    }
     auto finish = [&](bool ok, const char* result) {
         Journal::Append("kit", "LoadRemoteData",
                         {{"file", path.filename().string()}, {"result", result}, {"filled", filled}});
         return ok;
     };
-    if (path.empty()) return finish(false, "no remote configuration file is set");
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return finish(false, "file not found");
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        if (served > 0) return finish(true, "loaded from the settings");
+        return finish(false, path.empty() ? "no remote configuration file is set" : "file not found");
+    }
     std::string text;
     if (auto why = ServiceSettings::ReadFile(path, text); !why.empty()) {
         Log::Error("remote data: " + path.string() + ": " + why + "; the record keeps its values");

@@ -33,9 +33,10 @@ public:
     static void RunWhenMediationInitialized(std::function<void()> callback);
     static bool IsMediationInitialized();
 
-    // Fills the named integers from the remote configuration file (the settings' remoteConfigFile,
-    // a JSON object). Keys it lacks keep their values. False when the file is missing or unreadable,
-    // or a value is not an integer (logged, that value kept).
+    // Fills the named integers from the remote configuration: the settings' remoteConfig values, then
+    // the remote file (the settings' remoteConfigFile, a JSON object) on top. Keys neither has keep their
+    // values. False when neither serves anything, the file is unreadable, or a value in it is not an
+    // integer (logged, that value kept).
     static bool LoadRemoteData(std::initializer_list<RemoteInt> fields);
 
 private:

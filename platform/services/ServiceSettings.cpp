@@ -1,5 +1,6 @@
 #include "platform/services/ServiceSettings.h"
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -79,6 +80,21 @@ std::string ReadTextList(const json& j, std::vector<std::string>& out) {
     return {};
 }
 
+// Merged key by key, so a save directory's file can change one value and keep the rest.
+std::string ReadIntTable(const json& j, std::map<std::string, int>& out) {
+    const std::string wants = "wants an object of whole numbers";
+    if (!j.is_object()) return wants;
+    std::map<std::string, int> values = out;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const json& v = it.value();
+        if (!v.is_number_integer() || v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX)
+            return wants;
+        values[it.key()] = v.get<int>();
+    }
+    out = std::move(values);
+    return {};
+}
+
 void AddAdUnit(std::vector<Field>& fields, const char* group, AdUnitSettings ServiceSettings::*unit) {
     auto at = [group](const char* leaf) { return std::string(group) + "/" + leaf; };
     fields.push_back({at("adUnitId"),
@@ -112,6 +128,8 @@ const std::vector<Field>& Fields() {
                      }});
         f.push_back({"/kit/remoteConfigFile",
                      [](const json& j, ServiceSettings& s) { return ReadText(j, s.remoteConfigFile); }});
+        f.push_back({"/kit/remoteConfig",
+                     [](const json& j, ServiceSettings& s) { return ReadIntTable(j, s.remoteConfig); }});
         f.push_back({"/social/initSeconds",
                      [](const json& j, ServiceSettings& s) { return ReadSeconds(j, s.socialInitSeconds); }});
         AddAdUnit(f, "/ads/rewarded", &ServiceSettings::rewarded);

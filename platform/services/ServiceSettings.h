@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,8 @@ struct ServiceSettings {
     std::string bannerAdUnitId;
     std::vector<std::string> userAcquisitionEvents;  // kit events also handed to the user-acquisition hook
     std::string remoteConfigFile;                    // relative paths are under the save directory
+    // The whole numbers the remote configuration serves; the remote file, when there is one, goes on top.
+    std::map<std::string, int> remoteConfig;
     std::filesystem::path saveDir;
 
     static ServiceSettings BuiltIn();

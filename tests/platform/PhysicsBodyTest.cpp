@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -343,3 +344,72 @@ TEST_F(PhysicsBodies, ComponentsMadeFromContentTakeTheirFieldsAtTheNextStep) {
 }
 
 }  // namespace
+
+// A kinematic body sleeps while it stands; whatever way it comes to overlap a resting brick, the brick
+// wakes and is pushed out.
+TEST_F(PhysicsBodies, StandingKinematicBodyWakesWhatItComesToOverlap) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> intrude;
+    };
+    const std::vector<Case> cases = {
+        {"teleport", [](GameObject& o) { o.transform()->SetPosition(Vec3(0.6f, 0.5f, 0.f)); }},
+        {"MovePosition",
+         [](GameObject& o) { o.GetComponent<Rigidbody>()->MovePosition(Vec3(0.6f, 0.5f, 0.f)); }},
+        {"grown collider", [](GameObject& o) { o.GetComponent<BoxCollider>()->size = Vec3(2.f, 1.f, 1.f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        auto box = [&](const char* name, const Vec3& p, const Vec3& size) {
+            GameObject* o = s.CreateObject(name);
+            o->transform()->SetPosition(p);
+            o->AddComponent<BoxCollider>()->size = size;
+            return o;
+        };
+        box("Ground", Vec3(0.f, -0.5f, 0.f), Vec3(40.f, 1.f, 40.f));
+        GameObject* brick = box("Brick", Vec3(0.f, 0.25f, 0.f), Vec3(0.5f));
+        Rigidbody* rb = brick->AddComponent<Rigidbody>();
+        GameObject* ram = box("Ram", Vec3(1.f, 0.5f, 0.f), Vec3(1.f));
+        ram->AddComponent<Rigidbody>()->isKinematic = true;
+        for (int i = 0; i < 400 && !rb->IsSleeping(); ++i) s.RunFrame(kStep);
+        ASSERT_TRUE(rb->IsSleeping());
+        c.intrude(*ram);
+        for (int i = 0; i < 30; ++i) s.RunFrame(kStep);
+        EXPECT_GT(glm::distance(brick->transform()->position(), Vec3(0.f, 0.25f, 0.f)), 0.05f)
+            << "the brick was pushed out of the ram";
+    }
+}
+
+// Counts what a trigger hears, per collider.
+class TriggerLog : public Component {
+public:
+    std::map<const Collider*, int> enters, stays, exits;
+    void OnTriggerEnter(Collider& other) override { ++enters[&other]; }
+    void OnTriggerStay(Collider& other) override { ++stays[&other]; }
+    void OnTriggerExit(Collider& other) override { ++exits[&other]; }
+};
+
+// A trigger growing in place over a row of boxes keeps each one from its enter on; shrinking lets them go.
+TEST_F(PhysicsBodies, GrowingTriggerKeepsWhatItReachedAndShrinkingLetsGo) {
+    GameObject* zone = Box("Zone", Vec3(0.f), Vec3(1.f));
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    Body(zone, true);
+    TriggerLog* log = zone->AddComponent<TriggerLog>();
+    std::vector<Collider*> row;
+    for (int i = 1; i <= 3; ++i)
+        row.push_back(Box("Crate", Vec3(float(i), 0.f, 0.f), Vec3(0.5f))->GetComponent<BoxCollider>());
+    // Crate i (its near face at i - 0.25) is reached once the zone's half-width passes it.
+    for (int step = 1; step <= 35; ++step) {
+        zone->transform()->SetLocalScale(Vec3(1.f + 0.2f * float(step)));
+        Frames(1);
+    }
+    for (Collider* c : row) {
+        EXPECT_EQ(log->enters[c], 1);
+        EXPECT_EQ(log->exits[c], 0);
+    }
+    EXPECT_GT(log->stays[row[0]], log->stays[row[2]]) << "the nearest was reached first";
+    zone->transform()->SetLocalScale(Vec3(1.f));
+    Frames(1);
+    for (Collider* c : row) EXPECT_EQ(log->exits[c], 1);
+}

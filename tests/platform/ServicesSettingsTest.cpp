@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,27 @@ TEST(ServicesSettings, BadDefaultsFileFallsBackToBuiltInUnderTheUserFile) {
     EXPECT_NE(log.Errors()[0].find("using the built-in defaults"), std::string::npos);
     EXPECT_EQ(s.kitInitSeconds, ServiceSettings::BuiltIn().kitInitSeconds);
     EXPECT_EQ(s.socialInitSeconds, 4.f);
+}
+
+// The remote values a save directory's file names replace the defaults' one by one; a value that is
+// not a whole number refuses the file.
+TEST(ServicesSettings, RemoteConfigMergesByKeyAndTakesWholeNumbersOnly) {
+    test::TempDir dir("settings");
+    Write(dir.path() / "defaults.json", R"({"kit": {"remoteConfig": {"A": 1, "B": 1}}})");
+    Write(dir.path() / "settings.json", R"({"kit": {"remoteConfig": {"B": 0}}})");
+    {
+        LogCapture log;
+        ServiceSettings s = ServiceSettings::Load(dir.path() / "defaults.json", dir.path());
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_EQ(s.remoteConfig, (std::map<std::string, int>{{"A", 1}, {"B", 0}}));
+    }
+    Write(dir.path() / "settings.json", R"({"kit": {"remoteConfig": {"B": 0.5}}})");
+    LogCapture log;
+    ServiceSettings s = ServiceSettings::Load(dir.path() / "defaults.json", dir.path());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("\"/kit/remoteConfig\" wants an object of whole numbers"),
+              std::string::npos);
+    EXPECT_EQ(s.remoteConfig, (std::map<std::string, int>{{"A", 1}, {"B", 1}}));
 }
 
 }  // namespace

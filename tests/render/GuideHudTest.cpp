@@ -62,10 +62,17 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
     render::FontAtlas font;
     std::string error;
     ASSERT_TRUE(font.Load(render::FontAtlas::DefaultFontPath(), error)) << error;
-    const char* boxes[] = {"/Canvas/Inventory/Gold",  "/Canvas/Inventory/Brick", "/Canvas/Inventory/Cement",
-                           "/Canvas/Inventory/Grass", "/Canvas/Inventory/Wood",  "/Canvas/Hud/Goal",
-                           "/Canvas/Hud/Complete",    "/Canvas/UpgradeNeeded",   "/Canvas/GoToBase",
-                           "/Canvas/NextLevel"};
+    const char* boxes[] = {"/Canvas/Inventory/Gold",
+                           "/Canvas/Inventory/Brick",
+                           "/Canvas/Inventory/Cement",
+                           "/Canvas/Inventory/Grass",
+                           "/Canvas/Inventory/Wood",
+                           "/Canvas/Hud/Goal",
+                           "/Canvas/Hud/Complete",
+                           "/Canvas/UpgradeNeeded",
+                           "/Canvas/GoToBase",
+                           "/Canvas/NextLevel",
+                           "/Canvas/Money"};
     // The longest each text gets.
     const std::pair<const char*, const char*> texts[] = {
         {"/Canvas/Hud/Goal/Level", "LEVEL 10"},
@@ -77,7 +84,24 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
         {"/Canvas/UpgradeNeeded", nullptr},
         {"/Canvas/GoToBase", nullptr},
         {"/Canvas/NextLevel/Label", nullptr},
+        {"/Canvas/Money/Count", "999999"},
+        {"/Canvas/BonusPopUp/Title", nullptr},
+        {"/Canvas/BonusPopUp/Amount", "2000"},
+        {"/Canvas/BonusPopUp/Hint", nullptr},
+        {"/Canvas/BonusPopUp/Double/Label", nullptr},
+        {"/Canvas/BonusPopUp/NoThanks/Label", nullptr},
+        {"/Canvas/BankPanel/Window/Title", nullptr},
+        {"/Canvas/BankPanel/Window/CapacityName", nullptr},
+        {"/Canvas/BankPanel/Window/CapacityLevel", "LVL100"},
+        {"/Canvas/BankPanel/Window/CapacityBuy/Cost", "4000"},
+        {"/Canvas/BankPanel/Window/CapacityVideo/Label", nullptr},
+        {"/Canvas/BankPanel/Window/IncomeName", nullptr},
+        {"/Canvas/BankPanel/Window/IncomeLevel", "LVL100"},
+        {"/Canvas/BankPanel/Window/IncomeBuy/Cost", "6000"},
+        {"/Canvas/BankPanel/Window/IncomeVideo/Label", nullptr},
     };
+    // The bank's panels open over the HUD, but never under the banner or the open next-level button.
+    const char* panels[] = {"/Canvas/BonusPopUp", "/Canvas/BankPanel"};
     // The button where it is fully open.
     game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->anchoredPosition.x = -230.f;
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {
@@ -98,6 +122,19 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
                              o2.min.y < r.max().y)
                     << path << " overlaps " << other;
             placed.emplace_back(path, r);
+        }
+        const UIRect next = game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->LayoutRect();
+        for (const char* path : panels) {
+            game.Find(path)->SetActive(true);
+            Draw(game.world.scene(), w, h);
+            UIRect r = game.Find(path)->GetComponent<RectTransform>()->LayoutRect();
+            EXPECT_GE(r.min.x, screen.min.x - 0.5f) << path;
+            EXPECT_LE(r.max().x, screen.max().x + 0.5f) << path;
+            EXPECT_GE(r.min.y, render::BannerRect().max().y) << path << " is clear of the banner";
+            EXPECT_LE(r.max().y, screen.max().y + 0.5f) << path;
+            EXPECT_FALSE(r.min.x < next.max().x && next.min.x < r.max().x && r.min.y < next.max().y &&
+                         next.min.y < r.max().y)
+                << path << " overlaps the next-level button";
         }
         for (auto [path, longest] : texts) {
             auto* text = game.Find(path)->GetComponent<UIText>();

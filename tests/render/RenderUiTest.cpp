@@ -161,6 +161,25 @@ TEST_F(RenderUi, ParticlesAndWorldLabelsOutsideTheViewAreNotDrawn) {
     EXPECT_EQ(stats().culledSprites, 7 + 2) << "the far dust, one by one, and two labels";
 }
 
+// A world label fades with the opacity groups above it, as a floating "+1" does, and is gone at 0.
+TEST_F(RenderUi, WorldLabelsFollowTheOpacityGroupsAboveThem) {
+    Scene scene;
+    GameObject* camera = scene.CreateObject("Main Camera");
+    camera->tag = "MainCamera";
+    camera->transform()->SetPosition({0.f, 0.f, -30.f});
+    camera->AddComponent<Camera>();
+    GameObject* holder = scene.CreateObject("Holder");
+    auto* group = holder->AddComponent<CanvasGroup>();
+    GameObject* o = scene.CreateObject("Label", holder->transform());
+    o->AddComponent<TextLabel>()->text = "+1";
+    scene.RunFrame(1.f / 60.f);
+    Draw(scene, kW, kH);
+    EXPECT_EQ(stats().sprites, 2);
+    group->SetAlpha(0.f);
+    Draw(scene, kW, kH);
+    EXPECT_EQ(stats().sprites, 0) << "a label under a group at 0 is not drawn";
+}
+
 TEST_F(RenderUi, AdOverlayCoversTheGameAndItsCloseButtonCloses) {
     struct Windowed {
         Windowed() { Application::isHeadless = false; }

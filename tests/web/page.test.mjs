@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -31,13 +31,16 @@ before(async () => {
     noBrowser = 'no chromium on PATH';
     return;
   }
-  // The GPU is SwiftShader's, on the CPU; the sandbox needs a user other than root.
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  // The GPU is SwiftShader's, on the CPU; the sandbox needs a user other than root. Sound waits for a
+  // touch, as on a phone.
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=document-user-activation-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   profile = mkdtempSync(join(tmpdir(), 'wy-web-profile-'));
   try {
     // A persistent profile, so IndexedDB outlives a reload as it does on a phone.
-    browser = await chromium.launchPersistentContext(profile, { executablePath, headless: true, args, ...phone });
+    browser = await chromium.launchPersistentContext(profile, {
+      executablePath, headless: true, args, ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'], ...phone,
+    });
   } catch (e) {
     noBrowser = 'chromium did not start: ' + String(e.message).split('\n')[0];
   }
@@ -83,8 +86,12 @@ test('the page loads and its first frame draws the scene', async (t) => {
   assert.ok(shot.litFraction > 0.3, `only ${Math.round(shot.litFraction * 100)}% of the pixels are lit`);
   assert.equal(await page.isHidden('#overlay'), true, 'the loading overlay is still up');
   assert.deepEqual(errors, []);
-  const first = await page.evaluate(() => window.wreckyard.firstFrameMs);
-  console.log(`web: first frame ${Math.round(first)} ms after the page started`);
+  // The server compresses as static hosts do; the page counts what came over the wire.
+  const { firstFrameMs, downloadBytes } = await page.evaluate(() => window.wreckyard);
+  const built = readdirSync(site).reduce((sum, f) => sum + statSync(join(site, f)).size, 0);
+  assert.ok(downloadBytes > 0 && downloadBytes < built * 0.6, `${downloadBytes} bytes downloaded of ${built} built`);
+  console.log(`web: first frame ${Math.round(firstFrameMs)} ms after the page started; ` +
+              `${(downloadBytes / 1e6).toFixed(2)} MB downloaded (compressed) of ${(built / 1e6).toFixed(2)} MB built`);
 });
 
 test('the canvas follows a rotation to landscape and back', async (t) => {
@@ -93,14 +100,28 @@ test('the canvas follows a rotation to landscape and back', async (t) => {
   await page.setViewportSize({ width: 720, height: 405 });
   await page.waitForFunction(() => window.wreckyard.frames > 0 && document.getElementById('canvas').width === 1440);
   assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 810);
+  assert.equal(await page.isVisible('#rotate'), true, 'no message asks to turn the phone upright');
   await page.setViewportSize(phone.viewport);
   await page.waitForFunction(() => document.getElementById('canvas').width === 810);
+  assert.equal(await page.isHidden('#rotate'), true, 'the rotate message stays up in portrait');
 });
 
-test('a touch drag drives the vehicle and starts the sound; a second finger does not steer', async (t) => {
+test('the sound is off until a touch; a touch drag drives the vehicle; a second finger does not steer', async (t) => {
   if (skipWithout(t)) return;
-  const { page } = await open();
+  // Playwright's own evaluate counts as a user gesture, which lets sound start; the protocol's plain
+  // evaluate does not, so the page is watched through that until the sound has been seen muted.
+  const page = browser.pages()[0] || (await browser.newPage());
   const cdp = await page.context().newCDPSession(page);
+  const read = async (expression) =>
+    (await cdp.send('Runtime.evaluate', { expression, returnByValue: true })).result.value;
+  await page.goto(base);
+  for (let waited = 0; !(await read('!!window.wreckyard && wreckyard.frames > 2 && wreckyard.sound !== "none"')); waited += 50) {
+    assert.ok(waited < 60000, 'no frame with sound within a minute');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.equal(await read('wreckyard.sound'), 'muted');
+  assert.equal(await read('getComputedStyle(document.getElementById("sound")).display'), 'block',
+               'nothing says the sound is off');
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
   const start = await vehicle(page);
   const x = 200, y = 500;
@@ -114,9 +135,9 @@ test('a touch drag drives the vehicle and starts the sound; a second finger does
   await touch('touchMove', [{ x, y: y - 80, id: 1 }, { x: 390, y: 300, id: 2 }]);
   await page.waitForTimeout(1500);
   await touch('touchEnd', []);
-  // Phones hold sound back until the first touch; headless Chromium may not, so this only shows the
-  // sound runs once touched.
-  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+  await page.waitForFunction(() => window.wreckyard.sound === 'on', null, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), 'running');
+  assert.equal(await page.isHidden('#sound'), true, 'the sound note stays up once the sound is on');
   const moved = await vehicle(page);
   const dx = moved[0] - start[0], dz = moved[2] - start[2];
   assert.ok(Math.hypot(dx, dz) > 1, `the vehicle moved only ${Math.hypot(dx, dz).toFixed(2)} from ${start} to ${moved}`);

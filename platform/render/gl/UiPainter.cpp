@@ -21,6 +21,7 @@
 #include "platform/services/AdService.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLabel.h"
@@ -386,6 +387,9 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, 
     if (!font.loaded()) return;
     for (TextLabel* label : scene.FindObjectsOfType<TextLabel>()) {
         if (!label->enabled() || label->text.empty() || label->tint.a <= 0.f) continue;
+        // Opacity groups fade world labels too (a floating "+1" over the world).
+        const float alpha = CanvasGroup::EffectiveAlpha(*label->gameObject());
+        if (alpha <= 0.f) continue;
         Vec3 r = right, u = up;
         if (!label->faceCamera) {
             r = label->transform()->right();
@@ -404,7 +408,9 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, 
         drawn += int(layout.quads.size());
         Vec3 origin = centre - r * (layout.size.x * 0.5f) + u * (layout.size.y * 0.5f);
         batch_->SetTexture(font_.id);
-        Vec4 c = V(label->tint);
+        Color tint = label->tint;
+        tint.a *= alpha;
+        Vec4 c = V(tint);
         float mode = TextMode(label->tint);
         for (const GlyphQuad& q : layout.quads) {
             auto at = [&](Vec2 p) { return origin + r * p.x + u * p.y; };

@@ -12,6 +12,7 @@ TEST(ExecutionOrder, EveryTypeOffTheDefaultIsInTheTable) {
                                               {"VeskKitInitializer", game::order::kVeskKitInitializer},
                                               {"AdManager", game::order::kAdManager},
                                               {"GameManager", game::order::kGameManager},
+                                              {"GameController", game::order::kGameController},
                                               {"ParticleSystem", game::order::kParticleSystem}};
     std::map<std::string, int> registered;
     for (const wy::TypeInfo* type : wy::TypeRegistry::All())
