@@ -10,6 +10,8 @@
 #include "app/BotWagon.h"
 #include "game/base/BaseBuildArea.h"
 #include "game/base/BuildArea.h"
+#include "game/base/DrillControl.h"
+#include "game/base/FactoryScript.h"
 #include "game/base/UpgradeCenter.h"
 #include "game/core/DemolishParcel.h"
 #include "game/core/Level.h"
@@ -37,6 +39,7 @@ constexpr double kSettleAfterPress = 3.5;  // the old level leaves, the new one 
 constexpr double kStuckCheck = 2.0;
 constexpr double kDetourSeconds = 1.2;
 constexpr float kArrived = 1.2f;
+constexpr double kRetouchSeconds = 1.5;
 constexpr double kReadCloseSeconds =
     0.6;  // a player's pause between the close button lighting up and the tap
 const Vec3 kBaseSpot(0.f, 0.f, -12.f);
@@ -121,6 +124,10 @@ void Autoplay::NoteEvents() {
             Say("level moved on: " + std::to_string(lastLevelIndex_) + " -> " +
                 std::to_string(manager->currentLevelIndex));
             ++levelsMovedOn_;
+            ++levelNumber_;
+            economy_->ForgetInvestment();
+        } else {
+            levelNumber_ = manager->currentLevelIndex;
         }
         seenLevel_ = true;
         ++levelsSeen_;
@@ -129,14 +136,24 @@ void Autoplay::NoteEvents() {
         wagon_->NewLevel();
     }
     if (std::string news = wagon_->TakeNews(); !news.empty()) Say("wagon: " + news);
-    for (auto* pad : scene_.FindObjectsOfType<game::BaseBuildArea>(true))
-        if (!pad->needGold && bought_.insert(pad->BUILD_AREA_NAME).second)
+    for (const auto& pad : economy_->pads())
+        if (pad && !pad->needGold && bought_.insert(pad->BUILD_AREA_NAME).second)
             Say("factory bought: " + pad->BUILD_AREA_NAME + " (" + std::to_string(pad->currentGold) +
                 " gold paid)");
-    if (auto* centre = scene_.FindObjectOfType<game::UpgradeCenter>()) {
-        if (centreLevel_ >= 0 && centre->upgradeCenterLevel > centreLevel_)
-            Say("upgrade centre: level " + std::to_string(centre->upgradeCenterLevel));
-        centreLevel_ = centre->upgradeCenterLevel;
+    // Levels are read once the first level has arrived: by then every owner has loaded its saved one.
+    if (seenLevel_) {
+        auto note = [&](const std::string& owner, int now, const std::string& line) {
+            auto [seen, first] = upgradeLevels_.try_emplace(owner, now);
+            if (!first && now > seen->second) Say(line + std::to_string(now));
+            seen->second = now;
+        };
+        for (const auto& factory : economy_->factories())
+            if (factory && factory->initialized())
+                note(factory->FACTORYNAME, factory->factoryLevel,
+                     "factory upgraded: " + factory->FACTORYNAME + " level ");
+        if (auto* drill = economy_->drill()) note("Drill", drill->drillLevel, "drill upgraded: level ");
+        if (auto* centre = economy_->center())
+            note("UpgradeCenter", centre->upgradeCenterLevel, "upgrade centre: level ");
     }
     if (!level) return;
     std::string prefix = std::to_string(levelsSeen_) + "/";
@@ -153,14 +170,28 @@ void Autoplay::NoteEvents() {
             Say("site completed: " + site->BUILDAREANAME + " (" + level->levelName + ")");
 }
 
+namespace {
+// The factory a plan is about ("stash Sawmill", "collect Sawmill", "wait Sawmill"), else empty.
+std::string FactoryOf(const std::string& plan) {
+    for (const char* verb : {"stash ", "collect ", "wait "})
+        if (plan.rfind(verb, 0) == 0) return plan.substr(std::string(verb).size());
+    return {};
+}
+}  // namespace
+
 void Autoplay::NotePlan(const std::string& what, int bricks) {
+    // Bricks given up while stashing count towards that factory's line.
+    if (lastPlan_.rfind("stash ", 0) == 0 && bricks < planBricks_) stashed_ += planBricks_ - bricks;
+    planBricks_ = bricks;
     if (what == lastPlan_) return;
-    // Stashing is told when it ends, with the bricks it took; collecting and waiting are not told.
-    if (lastPlan_.rfind("stash ", 0) == 0 && stashFrom_ > bricks)
-        Say("stashed " + std::to_string(stashFrom_ - bricks) + " bricks at " + lastPlan_.substr(6));
-    if (what.rfind("stash ", 0) == 0) stashFrom_ = bricks;
-    if (!what.empty() && what != lastSaid_ && what.rfind("collect", 0) != 0 && what.rfind("wait", 0) != 0 &&
-        what.rfind("stash", 0) != 0) {
+    // Stashing is told once the bot is done at that factory (collecting and waiting there are part of
+    // it), with the bricks it took.
+    const std::string factory = FactoryOf(lastPlan_);
+    if (stashed_ > 0 && !factory.empty() && FactoryOf(what) != factory) {
+        Say("stashed " + std::to_string(stashed_) + " bricks at " + factory);
+        stashed_ = 0;
+    }
+    if (!what.empty() && what != lastSaid_ && FactoryOf(what).empty()) {
         Say("base: " + what);
         lastSaid_ = what;
     }
@@ -189,7 +220,10 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     };
     if (manager->levelCompleted()) {
         if (InsideBase() && wagonGoal(wagon_->InBase(here, time_))) return true;
-        goal = {Goal::Base, kBaseSpot};
+        // In the base anyway: an upgrade the gold at hand pays for, then on to the next level.
+        const BotEconomy::Plan plan = economy_->Invest(*stack, *level);
+        framePlan_ = plan.what;
+        goal = plan.any ? Goal{Goal::Stand, plan.position} : Goal{Goal::Base, kBaseSpot};
         return true;
     }
     int bricks = stack->BrickCount();
@@ -234,7 +268,7 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     }
     auto stand = [&](const BotEconomy::Plan& plan) {
         if (!plan.any) return false;
-        NotePlan(plan.what, stack->BrickCount());
+        framePlan_ = plan.what;
         goal = {Goal::Stand, plan.position};
         return true;
     };
@@ -253,7 +287,6 @@ bool Autoplay::ChooseGoal(Goal& goal) {
                                : kind == K::Grass ? s->grassNeeded - s->currentGrass
                                                   : s->woodNeeded - s->currentWood;
             if (carriedOf(kind) >= wanted || full || !economy_->FactoryBusy(kind)) {
-                NotePlan("", stack->BrickCount());
                 goal = {Goal::Deliver, s->transform()->position()};
                 return true;
             }
@@ -278,7 +311,6 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     }
     bool deliver = site && bricks > 0 && (full || !building || bricks >= siteNeeds);
     if (deliver) {
-        NotePlan("", stack->BrickCount());
         goal = {Goal::Deliver, site->transform()->position()};
         return true;
     }
@@ -287,7 +319,6 @@ bool Autoplay::ChooseGoal(Goal& goal) {
         for (game::BuildArea* s : open)
             if (s->Needs(kind) && stand(economy_->ForMaterial(kind, *stack, building != nullptr)))
                 return true;
-    NotePlan("", stack->BrickCount());
     if (building && !full) {
         goal = {Goal::Demolish, building->transform()->position()};
         return true;
@@ -342,7 +373,10 @@ void Autoplay::BeforeFrame() {
         return;
     }
     Goal goal;
-    if (!ChooseGoal(goal)) {
+    framePlan_.clear();
+    const bool any = ChooseGoal(goal);
+    if (auto* stack = Cached(stack_)) NotePlan(framePlan_, stack->BrickCount());
+    if (!any) {
         Release();
         return;
     }
@@ -365,10 +399,28 @@ void Autoplay::BeforeFrame() {
     }
     if ((goal.kind == Goal::Deliver || goal.kind == Goal::Stand) &&
         FlatDistance(here, goal.position) < kArrived) {
+        // An item refused by a full stack lies inside the collector and is only taken on a new touch:
+        // one still there after a while is left and driven onto again.
+        if (time_ < detourUntil_) {
+            Steer(detour_);
+            return;
+        }
+        const bool collecting = lastPlan_.rfind("collect", 0) == 0;
+        if (collecting && standingSince_ < 0.0) standingSince_ = time_;
+        if (collecting && time_ - standingSince_ > kRetouchSeconds) {
+            Vec3 away = here - goal.position;
+            detour_ =
+                std::hypot(away.x, away.z) > 0.01f ? glm::normalize(Vec2(away.x, away.z)) : Vec2(0.f, 1.f);
+            detourUntil_ = time_ + kDetourSeconds;
+            standingSince_ = -1.0;
+            Steer(detour_);
+            return;
+        }
         Release();  // standing on the site or the base's place, the stack pays out or picks up
         bank_->OnPad(time_);
         return;
     }
+    standingSince_ = -1.0;
     DriveTowards(goal.position, goal.kind == Goal::Demolish);
 }
 
@@ -385,7 +437,9 @@ void Autoplay::DriveTowards(const Vec3& target, bool pushInto) {
         bool idleInside = pushInto && vehicle && vehicle->movementState == game::MovementState::Demolish &&
                           breaker && !breaker->canGrow;
         blocked = blocked || idleInside;
-        if ((stuck && !pushInto) || blocked) {
+        // In the base nothing is pushed into: stuck there is stuck, whatever the goal.
+        if ((stuck && (!pushInto || InsideBase())) || blocked) {
+            economy_->ForgetRounding();
             // Away from what stops it: the building too hard for the breaker, else the goal.
             Vec3 from = target;
             auto* detector = Cached(detector_);
@@ -416,6 +470,7 @@ void Autoplay::DriveTowards(const Vec3& target, bool pushInto) {
                 break;
             }
     }
+    aim = economy_->AroundReceivers(here, aim, target);
     Steer(Vec2(aim.x - here.x, aim.z - here.z));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,6 +46,8 @@ public:
     int currentLevelIndex() const;
     // The index of the level the bot last saw arrive, -1 before the first.
     int playingLevelIndex() const { return seenLevel_ ? lastLevelIndex_ : -1; }
+    // The same level counted on past the last one: after eight levels the first one again is 8.
+    int playingLevelNumber() const { return seenLevel_ ? levelNumber_ : -1; }
     std::string Summary() const;
 
 private:
@@ -85,12 +88,16 @@ private:
     std::string wagonPlan_;
     std::unique_ptr<BotBank> bank_;
     std::string lastPlan_;
-    int stashFrom_ = 0;
+    std::string framePlan_;  // the base plan chosen this frame, empty for none
+    int planBricks_ = 0;     // bricks carried when the plan was last noted
+    int stashed_ = 0;        // bricks stashed at the factory of the plan, not yet told
     std::string lastSaid_;
     // Levels seen arrive, so lines stay right when the level sequence starts over.
     int levelsSeen_ = 0;
+    int levelNumber_ = -1;
     std::set<std::string> bought_;
-    int centreLevel_ = -1;
+    // Upgrade levels as last seen (factories by name, "Drill", "UpgradeCenter"), told when they rise.
+    std::map<std::string, int> upgradeLevels_;
     Ref<game::Level> lastLevel_;
     bool seenLevel_ = false;
     double time_ = 0.0;
@@ -100,6 +107,7 @@ private:
     Vec3 checkPosition_{0.f};
     double checkTime_ = 0.0;
     double detourUntil_ = 0.0;
+    double standingSince_ = -1.0;  // on a place to collect from, since
     Vec2 detour_{0.f};
     uint32_t detourTurn_ = 0;
 };

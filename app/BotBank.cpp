@@ -22,6 +22,8 @@ constexpr double kVideoCheckSeconds = 2.0;
 // Bank levels worth buying with money before the money goes elsewhere.
 constexpr int kMoneyLevels = 3;
 constexpr int kVideoUpgrades = 2;
+constexpr double kCollectGiveUpSeconds = 25.0;
+constexpr double kCollectPauseSeconds = 60.0;
 }  // namespace
 
 BotBank::BotBank(Scene& scene, Say say) : scene_(scene), say_(std::move(say)) {}
@@ -121,7 +123,16 @@ BotEconomy::Plan BotBank::Errand(bool insideBase, bool levelDone, double time) {
     if (!insideBase && !levelDone) return plan;
     GameObject* pickup = bank->_moneyCollectObject.get();
     auto* volume = pickup ? pickup->GetComponent<Collider>() : nullptr;
-    if (pickup && pickup->activeInHierarchy() && volume && volume->enabled()) {
+    const bool waiting = pickup && pickup->activeInHierarchy() && volume && volume->enabled();
+    if (!waiting) collectSince_ = -1.0;
+    if (waiting && time >= collectPausedUntil_) {
+        if (collectSince_ < 0.0) collectSince_ = time;
+        if (time - collectSince_ > kCollectGiveUpSeconds) {
+            say_("bank: its money out of reach for now");
+            collectPausedUntil_ = time + kCollectPauseSeconds;
+            collectSince_ = -1.0;
+            return plan;
+        }
         plan.any = true;
         plan.position = pickup->transform()->position();
         plan.what = "bank: collect its money";

@@ -58,6 +58,9 @@ private:
     int moneyUpgrades_ = 0;
     int videoUpgrades_ = 0;
     double nextPadPress_ = 0.0;
+    // A pick-up the vehicle cannot reach is given up for a while instead of being driven at for ever.
+    double collectSince_ = -1.0;
+    double collectPausedUntil_ = 0.0;
     double videoCheckedAt_ = -100.0;
     bool videoReady_ = false;
 };

@@ -1,12 +1,21 @@
 #pragma once
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game/items/CollectibleType.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace game {
-class BuildArea;
+class BaseBuildArea;
+class DrillControl;
+class FactoryScript;
+class GoldUpgradePoint;
+class Level;
 class StackControl;
+class UpgradeCenter;
 }  // namespace game
 namespace wy {
 class Scene;
@@ -14,8 +23,8 @@ class Scene;
 
 namespace wy::app {
 
-// The bot's plan in the base: where to stand to get a material, or the gold for the next upgrade-centre
-// level. It reads the world only; standing on the place does the rest.
+// The bot's plan in the base: where to stand to get a material, or the gold for an upgrade. It reads
+// the world only; standing on the place does the rest.
 class BotEconomy {
 public:
     struct Plan {
@@ -24,23 +33,52 @@ public:
         std::string what;  // for the progress line: "sell", "stash CementFactory", ...
     };
 
-    explicit BotEconomy(Scene& scene) : scene_(scene) {}
+    explicit BotEconomy(Scene& scene);
+    ~BotEconomy();
 
     // Getting `kind` (cement, grass or wood) for a site: buy its factory, stash bricks, collect the output.
     Plan ForMaterial(game::CollectibleType kind, const game::StackControl& stack, bool buildingLeft);
-    // Paying the upgrade centre's next level; false plan when it is at its last level.
+    // Paying the upgrade centre's next level (a building is too hard); false plan at its last level.
     Plan ForUpgrade(const game::StackControl& stack, bool buildingLeft);
     // Whether the factory of `kind` still has output to collect or bricks to turn into it.
     bool FactoryBusy(game::CollectibleType kind) const;
 
+    // A level done, before moving on: one upgrade that the gold at hand (carried, or the drill's pile
+    // sold) pays for. The upgrade centre when a site of `level` needed more than the stack holds, else a
+    // factory whose depot is smaller than a site's need of its material, else the drill. Once begun it
+    // is followed to the end; a false plan when nothing is worth it.
+    Plan Invest(const game::StackControl& stack, const game::Level& level);
+    // Drops an upgrade under way (the level moved on).
+    void ForgetInvestment();
+
     // Bricks without demolition: the drill's pile.
     Plan Bricks(const game::StackControl& stack, bool buildingLeft);
 
+    // Where to steer on the way from `here` to `aim` (the next path corner) so as not to cross a pad,
+    // point, stash or the exchange other than the one at `goal`: each takes from the stack at a touch.
+    Vec3 AroundReceivers(const Vec3& here, const Vec3& aim, const Vec3& goal) const;
+    // Chooses the way round afresh (the vehicle was stuck on it).
+    void ForgetRounding();
+
+    // The base's parts, found once (the scene's base lives for the whole run).
+    const std::vector<Ref<game::BaseBuildArea>>& pads() const;
+    const std::vector<Ref<game::FactoryScript>>& factories() const;
+    game::DrillControl* drill() const;
+    game::UpgradeCenter* center() const;
+
 private:
+    struct Base;
+    struct Investment;
+    const Base& base() const;
     Plan EarnGold(int gold, const game::StackControl& stack, bool buildingLeft);
+    // Paying `point` its next level, earning the gold first.
+    Plan Pay(game::GoldUpgradePoint& point, const std::string& what, const game::StackControl& stack);
 
     Scene& scene_;
+    mutable std::unique_ptr<Base> base_;
+    std::unique_ptr<Investment> investment_;
     bool selling_ = false;
+    mutable std::optional<Vec2> rounding_;  // the corner being driven round
 };
 
 }  // namespace wy::app

@@ -22,7 +22,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--at", o.screenshotAt, "Game time of the screenshot in seconds")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--autoplay", o.autoplay, "A bot plays the game through input alone");
-    cli.add_option("--until-level", o.untilLevel, "With --autoplay: stop once the bot plays level N")
+    cli.add_option("--until-level", o.untilLevel,
+                   "With --autoplay: stop once the bot plays level N (8 is the first level again)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--check-content", o.checkContent, "Load and resolve every template, list every error");
     cli.add_flag("--console", o.console, "Automation console: one command a line on stdin, JSON answers");

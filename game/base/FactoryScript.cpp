@@ -4,6 +4,7 @@
 
 #include "game/base/BaseHub.h"
 #include "game/base/FactoryUpgradePoint.h"
+#include "game/base/NavObstacles.h"
 #include "game/base/ProducedRow.h"
 #include "game/core/GameManager.h"
 #include "game/core/PoolManager.h"
@@ -67,6 +68,8 @@ void FactoryScript::Initialize() {
             break;
     }
     _factoryInitialized = true;
+    // Grown to full size: from now on the vehicle drives round it.
+    UpdateNavigationUnder(*gameObject());
     FactoryLevelCheck();
     LoadFactory();
 }

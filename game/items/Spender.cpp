@@ -7,14 +7,19 @@
 #include "game/base/FactoryUpgradePoint.h"
 #include "game/base/StashArea.h"
 #include "game/base/UpgradeCenterUpgradePoint.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/scene/GameObject.h"
 
 namespace game {
 
 namespace {
+// A step's payments land in the store as one change: the stack's gold and the receiver's count stay
+// in step, and the step writes once instead of five times.
 template <class F>
 void Times(int n, const F& step) {
+    wy::Prefs::Batch payments;
     for (int i = 0; i < n; ++i) step();
+    payments.Commit();
 }
 }  // namespace
 
