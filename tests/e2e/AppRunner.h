@@ -142,4 +142,19 @@ inline std::vector<json> Journal(const fs::path& save, const std::string& sdk, c
     return found;
 }
 
+// How many design events of a save's journal start with `prefix`.
+inline size_t DesignEvents(const fs::path& save, const std::string& prefix) {
+    size_t n = 0;
+    for (const json& e : Journal(save, "analytics", "NewDesignEvent"))
+        if (e["args"]["eventId"].get<std::string>().rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+// The value a console "get" answers, with a failure that shows the answer when there is none.
+inline json Value(ConsoleProcess& console, const std::string& command) {
+    json answer = console.Ask(command);
+    EXPECT_TRUE(answer.contains("value")) << command << " -> " << answer.dump();
+    return answer.value("value", json());
+}
+
 }  // namespace wy::e2e

@@ -9,13 +9,6 @@ using namespace wy::e2e;
 
 namespace {
 
-size_t DesignEvents(const fs::path& save, const std::string& prefix) {
-    size_t n = 0;
-    for (const json& e : Journal(save, "analytics", "NewDesignEvent"))
-        if (e["args"]["eventId"].get<std::string>().rfind(prefix, 0) == 0) ++n;
-    return n;
-}
-
 // Whether the design event starting with `prefix` asked for an interstitial on the spot: the journal's
 // next line is the ad manager's request, at the same game time, and a ready ad is shown soon after.
 bool InterstitialAskedRightAfter(const fs::path& save, const std::string& prefix) {
@@ -35,12 +28,6 @@ bool InterstitialAskedRightAfter(const fs::path& save, const std::string& prefix
                 return lines[j]["time"].get<double>() - event["time"].get<double>() < 2.0;
     }
     return false;
-}
-
-json Value(ConsoleProcess& console, const std::string& command) {
-    json answer = console.Ask(command);
-    EXPECT_TRUE(answer.contains("value")) << command << " -> " << answer.dump();
-    return answer.value("value", json());
 }
 
 class BaseEconomy : public App {

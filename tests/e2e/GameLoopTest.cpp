@@ -17,12 +17,6 @@ bool HasDesignEvent(const fs::path& save, const std::string& prefix) {
     return false;
 }
 
-json Value(ConsoleProcess& console, const std::string& command) {
-    json answer = console.Ask(command);
-    EXPECT_TRUE(answer.contains("value")) << command << " -> " << answer.dump();
-    return answer.value("value", json());
-}
-
 class GameLoop : public App {
 protected:
     fs::path save() { return dir / "save"; }

@@ -9,19 +9,6 @@ using namespace wy::e2e;
 
 namespace {
 
-size_t DesignEvents(const fs::path& save, const std::string& prefix) {
-    size_t n = 0;
-    for (const json& e : Journal(save, "analytics", "NewDesignEvent"))
-        if (e["args"]["eventId"].get<std::string>().rfind(prefix, 0) == 0) ++n;
-    return n;
-}
-
-json Value(ConsoleProcess& console, const std::string& command) {
-    json answer = console.Ask(command);
-    EXPECT_TRUE(answer.contains("value")) << command << " -> " << answer.dump();
-    return answer.value("value", json());
-}
-
 class Money : public App {
 protected:
     fs::path save() { return dir / "save"; }

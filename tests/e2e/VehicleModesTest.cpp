@@ -12,11 +12,6 @@ namespace {
 class VehicleModes : public App {
 protected:
     std::string Args() { return SaveArgs(); }
-    json Value(ConsoleProcess& console, const std::string& command) {
-        json answer = console.Ask(command);
-        EXPECT_TRUE(answer.contains("value")) << command << " -> " << answer.dump();
-        return answer.value("value", json());
-    }
 };
 
 // Level 3: parcel C lies beyond the ravine, and only the bridge poured from rubble leads there.
