@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessSession.h"
 #include "app/GameSession.h"
 #include "game/base/BaseBuildArea.h"
 #include "game/base/DrillControl.h"
@@ -29,13 +30,7 @@ void BM_FrameOfTheBaseProducing(benchmark::State& state) {
     std::filesystem::path save = CreateTempDirectory("wy-bench");
     {
         app::GameSession session;
-        app::Options options;
-        options.headless = true;
-        options.saveDir = save.string();
-        if (!session.Open(options, "")) {
-            state.SkipWithError("the scene did not open");
-            return;
-        }
+        if (!bench::OpenHeadless(session, save, state)) return;
         Prefs::SetInt("CurrentLevelIndex", 5);
         for (const char* pad : {"CementFactoryPad", "GrassFactoryPad", "SawmillPad"})
             Prefs::SetInt(std::string(pad) + "_CurrentGold", 1000);
@@ -83,13 +78,7 @@ void BM_PhysicsStepPayingAndStashing(benchmark::State& state) {
         double idle = 0, paying = 0, sync = 0, deliver = 0, goldPerStep = 0, bricksPerStep = 0;
         {
             app::GameSession session;
-            app::Options options;
-            options.headless = true;
-            options.saveDir = save.string();
-            if (!session.Open(options, "")) {
-                state.SkipWithError("the scene did not open");
-                return;
-            }
+            if (!bench::OpenHeadless(session, save, state)) return;
             Scene& scene = session.scene();
             // Level 3: the grass pad is shown; the cement factory bought, its stash without end.
             Prefs::SetInt("CurrentLevelIndex", 3);

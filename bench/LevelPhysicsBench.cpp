@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "HeadlessSession.h"
 #include "app/GameSession.h"
 #include "platform/core/SaveDirectory.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -25,13 +26,7 @@ void BM_FirstPhysicsStepOfTheLargestLevel(benchmark::State& state) {
         size_t colliders = 0;
         {
             app::GameSession session;
-            app::Options options;
-            options.headless = true;
-            options.saveDir = save.string();
-            if (!session.Open(options, "")) {
-                state.SkipWithError("the game did not open");
-                return;
-            }
+            if (!bench::OpenHeadless(session, save, state)) return;
             Prefs::SetInt("CurrentLevelIndex", kLargestLevel);
             PhysicsWorld& world = session.scene().Service<PhysicsWorld>();
             for (long f = 0, n = session.FramesCovering(4.0); f < n; ++f) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "AllocationCounter.h"
+#include "HeadlessSession.h"
 #include "app/GameSession.h"
 #include "game/modes/BridgeHandler.h"
 #include "game/modes/RubbleHeap.h"
@@ -25,13 +26,7 @@ void PourOrIdle(benchmark::State& state, bool pouring, bool catching) {
     std::filesystem::path save = CreateTempDirectory("wy-bench");
     {
         app::GameSession session;
-        app::Options options;
-        options.headless = true;
-        options.saveDir = save.string();
-        if (!session.Open(options, "")) {
-            state.SkipWithError("the scene did not open");
-            return;
-        }
+        if (!bench::OpenHeadless(session, save, state)) return;
         Prefs::SetInt("CurrentLevelIndex", 2);
         session.StepSeconds(5.0);
         Scene& scene = session.scene();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessSession.h"
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "game/items/Collectible.h"
@@ -73,15 +74,9 @@ void BM_SoakTheBotForAnHour(benchmark::State& state) {
     for (auto _ : state) {
         fs::path save = CreateTempDirectory("wy-soak");
         {
-            app::Options options;
-            options.headless = true;
-            options.saveDir = save.string();
             app::GameSession session;
             Log::SetEcho(false);
-            if (!session.Open(options, "")) {
-                state.SkipWithError("the game did not open");
-                return;
-            }
+            if (!bench::OpenHeadless(session, save, state)) return;
             int levels = 0;
             app::Autoplay bot(session.scene(), [&](const std::string& line) {
                 if (line.find("level moved on") != std::string::npos) ++levels;
