@@ -283,9 +283,7 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     for (K kind : {K::Cement, K::Grass, K::Wood})
         for (game::BuildArea* s : open) {
             if (!s->Needs(kind) || carriedOf(kind) <= 0) continue;
-            const int wanted = kind == K::Cement  ? s->cementNeeded - s->currentCement
-                               : kind == K::Grass ? s->grassNeeded - s->currentGrass
-                                                  : s->woodNeeded - s->currentWood;
+            const int wanted = s->StillNeeded(kind);
             if (carriedOf(kind) >= wanted || full || !economy_->FactoryBusy(kind)) {
                 goal = {Goal::Deliver, s->transform()->position()};
                 return true;

@@ -1,5 +1,7 @@
 #include "game/base/BuildArea.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "game/core/GameManager.h"
@@ -99,6 +101,12 @@ void BuildArea::CheckNeeds() {
 
 bool BuildArea::Needs(CollectibleType type) const {
     return this->*kMaterials[type].need;
+}
+
+int BuildArea::StillNeeded(CollectibleType type) const {
+    if (!Needs(type)) return 0;
+    const MaterialFields& fields = kMaterials[type];
+    return std::max(0, this->*fields.needed - this->*fields.current);
 }
 
 void BuildArea::Receive(CollectibleType type) {

@@ -95,6 +95,8 @@ public:
     void Receive(CollectibleType type);
     // True while the site still waits for this material.
     bool Needs(CollectibleType type) const;
+    // What the site still wants of a material: 0 when it needs none or has it all.
+    int StillNeeded(CollectibleType type) const;
     // A flying item of this kind has landed on the site.
     void UpdateVisualCounts(CollectibleType type);
     void UpdateTexts();

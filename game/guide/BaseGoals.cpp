@@ -149,8 +149,7 @@ std::optional<Goal> PayPadInBase(const GoalSituation& s) {
     for (CollectibleType kind : {CollectibleType::Cement, CollectibleType::Grass, CollectibleType::Wood})
         if (const BaseBuildArea* pad = s.in.places->PadOf(kind)) {
             bool wanted = false;
-            for (const BuildArea* site : s.sites)
-                wanted = wanted || GoalSituation::StillNeeded(*site, kind) > 0;
+            for (const BuildArea* site : s.sites) wanted = wanted || site->StillNeeded(kind) > 0;
             offer(*pad, LeftToPay(*pad), wanted, "Buy the " + FactoryName(kind));
         }
     return best;
@@ -160,7 +159,7 @@ std::optional<Goal> FetchSiteMaterial(const GoalSituation& s) {
     if (!s.in.places) return std::nullopt;
     for (const BuildArea* site : s.sites)
         for (CollectibleType kind : {CollectibleType::Cement, CollectibleType::Grass, CollectibleType::Wood})
-            if (GoalSituation::StillNeeded(*site, kind) > 0 && s.Carried(kind) == 0)
+            if (site->StillNeeded(kind) > 0 && s.Carried(kind) == 0)
                 if (std::optional<Goal> goal = FetchMaterial(s, kind)) return goal;
     return std::nullopt;
 }

@@ -82,27 +82,4 @@ float GoalSituation::DistanceTo(wy::Vec3 at) const {
     return FlatDistance(in.vehicle, at);
 }
 
-int GoalSituation::StillNeeded(const BuildArea& site, CollectibleType kind) {
-    if (!site.Needs(kind)) return 0;
-    int needed = 0, given = 0;
-    switch (kind) {
-        case CollectibleType::Brick:
-            needed = site.brickNeeded, given = site.currentBricks;
-            break;
-        case CollectibleType::Cement:
-            needed = site.cementNeeded, given = site.currentCement;
-            break;
-        case CollectibleType::Grass:
-            needed = site.grassNeeded, given = site.currentGrass;
-            break;
-        case CollectibleType::Wood:
-            needed = site.woodNeeded, given = site.currentWood;
-            break;
-        case CollectibleType::Gold:
-            needed = site.goldNeeded, given = site.currentGold;
-            break;
-    }
-    return std::max(0, needed - given);
-}
-
 }  // namespace game

@@ -31,8 +31,6 @@ struct GoalSituation {
     int Carried(CollectibleType kind) const;
     int CarriedItems() const;  // the materials riding the stack (gold is not carried as items)
     float DistanceTo(wy::Vec3 at) const;
-    // What a site still waits for of a material (0 once it has it all).
-    static int StillNeeded(const BuildArea& site, CollectibleType kind);
 };
 
 // One kind of next step: a goal when its kind applies now, else none. FindGoal asks them in turn and

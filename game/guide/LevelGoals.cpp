@@ -20,7 +20,7 @@ namespace {
 bool Paid(const BuildArea& site) {
     for (CollectibleType kind : {CollectibleType::Brick, CollectibleType::Cement, CollectibleType::Grass,
                                  CollectibleType::Wood, CollectibleType::Gold})
-        if (GoalSituation::StillNeeded(site, kind) > 0) return false;
+        if (site.StillNeeded(kind) > 0) return false;
     return true;
 }
 
@@ -36,7 +36,7 @@ std::optional<Goal> DeliverToSite(const GoalSituation& s) {
         bool takes = false, covers = false;
         for (CollectibleType kind : {CollectibleType::Brick, CollectibleType::Cement, CollectibleType::Grass,
                                      CollectibleType::Wood}) {
-            const int need = GoalSituation::StillNeeded(*site, kind), carried = s.Carried(kind);
+            const int need = site->StillNeeded(kind), carried = s.Carried(kind);
             if (need <= 0 || carried <= 0) continue;
             takes = true;
             covers = covers || carried >= need || kind != CollectibleType::Brick;
