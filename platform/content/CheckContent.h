@@ -6,9 +6,9 @@
 
 namespace wy {
 
-// Loads every template under `root` (not settings.json, nothing under a "data" folder) and checks its
-// references: relative ones against its own tree, absolute ones against scene.json's. Runs no component
-// code and builds nothing; returns every problem found.
+// Loads every template under `root` (not settings.json, nothing under a "data" folder; the files under
+// "anim" are checked as animation files) and checks its references: relative ones against its own tree,
+// absolute ones against scene.json's. Runs no component code and builds nothing; returns every problem found.
 std::vector<ContentError> CheckContent(const std::filesystem::path& root);
 
 }  // namespace wy
