@@ -1,6 +1,7 @@
 #include "game/modes/RobotArmScript.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -12,13 +13,23 @@ namespace game {
 
 namespace {
 constexpr float kRestDistance = 1e-3f;
+
+// A draw in [0, 1) from the run's seed, the arm and the count of its swings: seeded and replayable, and
+// drawn beside the game's shared sequence so a rider's swing never moves the bricks, the ads or the bot.
+float SwingDraw(uint64_t arm, uint64_t count) {
+    uint64_t z = wy::Random::Seed() ^ (arm * 0x9E3779B97F4A7C15ull) ^ (count * 0xBF58476D1CE4E5B9ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return float(z >> 40) / float(1ull << 24);
+}
 }  // namespace
 
 void RobotArmScript::Activate(wy::Transform* leftMidPoint, wy::Transform* rightMidPoint) {
     wy::Log::Debug("ACTIVATING OBJECT");
     chibiAnimator = chibiObject ? chibiObject->GetComponentInChildren<wy::Animator>(true) : nullptr;
     targetBuilding = leftMidPoint ? leftMidPoint->parent() : nullptr;
-    Invoke(&RobotArmScript::StartChibiAnimationDelayed, wy::Random::Range(0.f, 1.f));
+    Invoke(&RobotArmScript::StartChibiAnimationDelayed, SwingDraw(creationIndex(), swings_++));
     if (hasMidPoint) midPointTargetTransform = isRightArm ? rightMidPoint : leftMidPoint;
     FirstPos = wy::Vec3(0.f);
     IsActivated = true;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/anim/Animator.h"
 #include "platform/content/Reflection.h"
 #include "platform/core/Math.h"
@@ -46,6 +48,8 @@ private:
     void StartChibiAnimationDelayed();
     float Fraction() const;
     bool AtRest() const;
+
+    uint64_t swings_ = 0;
 
     WY_COMPONENT(RobotArmScript, 0, ArmActivatedTransform, ActivatedSpeed, IsActivated, CanHit, IsDeactivated,
                  HitTransform, FirstPos, armPositionIndex, hitTargetTransform, hitState,
