@@ -5,6 +5,7 @@
 
 #include "game/demolition/BuildingPartedCollision.h"
 #include "game/modes/RobotArmScript.h"
+#include "game/modes/RopeSpan.h"
 #include "modes/ModesRig.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
@@ -237,6 +238,33 @@ TEST(RobotArms, AnArmTouchingABuildingCanNoLongerHit) {
         rig.world.StepSeconds(1.f);
         EXPECT_EQ(arm.CanHit, std::string(tag) != "Building");
     }
+}
+
+TEST(RobotArms, ARopeSpansFromTheArmToItsHookAndHidesWhenTooShort) {
+    ModesRig rig;
+    wy::Scene& s = rig.scene();
+    wy::Transform* a = s.CreateObject("A")->transform();
+    wy::Transform* b = s.CreateObject("B")->transform();
+    wy::GameObject* rope = s.CreateObject("Rope", rig.vehicle->transform());
+    auto* mesh = rope->AddComponent<wy::MeshRenderer>();
+    auto* span = rope->AddComponent<RopeSpan>();
+    span->from = a;
+    span->to = b;
+    rig.vehicle->transform()->SetLocalScale(
+        wy::Vec3(2.f));  // the rope keeps its own size under a scaled parent
+    a->SetPosition({1.f, 1.f, 0.f});
+    b->SetPosition({1.f, 1.f, 4.f});
+    rig.world.Step();
+    const wy::Transform* t = rope->transform();
+    EXPECT_NEAR(glm::length(t->position() - wy::Vec3(1.f, 1.f, 2.f)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::length(t->up() - wy::Vec3(0.f, 0.f, 1.f)), 0.f, 1e-4f)
+        << "its length runs along the rope";
+    EXPECT_NEAR(t->lossyScale().y, 4.f, 1e-3f);
+    EXPECT_NEAR(t->lossyScale().x, span->thickness, 1e-4f);
+    EXPECT_TRUE(mesh->enabled());
+    b->SetPosition({1.f, 1.f, 0.05f});
+    rig.world.Step();
+    EXPECT_FALSE(mesh->enabled());
 }
 
 }  // namespace
