@@ -12,6 +12,7 @@ namespace wy::app {
 
 namespace {
 constexpr double kReadSeconds = 0.5;  // a player's look at the item before the tap
+constexpr double kRetrySeconds = 3.0;
 }  // namespace
 
 BotReward::BotReward(Scene& scene, Say say) : scene_(scene), say_(std::move(say)) {}
@@ -31,15 +32,18 @@ bool BotReward::Answer(double time) {
         offeredAt_ = -1.0;
         return false;
     }
+    if (time < retryAt_) return false;
     if (offeredAt_ < 0.0) offeredAt_ = time;
     if (time - offeredAt_ < kReadSeconds) return true;
     const bool complete = offered == controller->fillCompletedButton.get();
     const long reached = std::lround(controller->givenProgress);
     std::string why;
     if (!scene_.Service<UIEventSystem>().PressButton(*offered, &why)) {
+        // Covered by a pad's panel, say: the bot carries on and tries again in a while.
         say_("reward: cannot press: " + why);
-        offeredAt_ = time;  // tried again after another look
-        return true;
+        retryAt_ = time + kRetrySeconds;
+        offeredAt_ = -1.0;
+        return false;
     }
     ++answered_;
     say_(complete ? "reward: item " + std::to_string(controller->currentProgressItemID) + " complete, claimed"

@@ -20,7 +20,7 @@ public:
     using Say = std::function<void(const std::string&)>;
     BotReward(Scene& scene, Say say);
 
-    // True while a button is offered and not yet pressed (the thumb stays off the screen).
+    // True while it reads the offered button and presses it (the thumb stays off the screen).
     bool Answer(double time);
 
     int answered() const { return answered_; }
@@ -32,6 +32,7 @@ private:
     Say say_;
     Ref<game::ProgressController> controller_;
     double offeredAt_ = -1.0;
+    double retryAt_ = 0.0;
     int answered_ = 0;
 };
 
