@@ -49,6 +49,11 @@ public:
     int playingLevelIndex() const { return seenLevel_ ? lastLevelIndex_ : -1; }
     // The same level counted on past the last one: after eight levels the first one again is 8.
     int playingLevelNumber() const { return seenLevel_ ? levelNumber_ : -1; }
+    // Whether the bot has moved on to `level` (counted on past the last level; a lower number is also met
+    // by the index it wraps to), as `--until-level` asks.
+    bool ReachedLevel(int level) const {
+        return levelsMovedOn_ > 0 && (playingLevelNumber() == level || playingLevelIndex() == level);
+    }
     std::string Summary() const;
 
 private:
