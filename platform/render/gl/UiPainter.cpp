@@ -133,8 +133,6 @@ void UiPainter::Use(SpriteKind kind) {
 }
 
 int UiPainter::End() {
-    // Sprites met for the first time while queueing joined the atlas: its mipmaps catch up first.
-    resources_.atlas().Prepare();
     int calls = batch_->Flush([this](SpriteKind kind) { Use(kind); });
     glDisable(GL_BLEND);
     return calls;
