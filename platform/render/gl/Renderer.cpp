@@ -378,6 +378,8 @@ struct Renderer::Impl {
                 glViewport(0, 0, width, height);
             }
             WorldPass(*camera, light, viewProjection, lightMatrix, texel, distance);
+            // The rasteriser's threads start on the world while this thread queues particles, labels and UI.
+            glFlush();
             stats.drawCalls +=
                 ui->DrawWorld(scene, *w, *camera, viewProjection, stats.sprites, stats.culledSprites);
         }
