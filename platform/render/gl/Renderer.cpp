@@ -380,8 +380,7 @@ struct Renderer::Impl {
             WorldPass(*camera, light, viewProjection, lightMatrix, texel, distance);
             // The rasteriser's threads start on the world while this thread queues particles, labels and UI.
             glFlush();
-            stats.drawCalls +=
-                ui->DrawWorld(scene, *w, *camera, viewProjection, stats.sprites, stats.culledSprites);
+            stats.drawCalls += ui->DrawWorld(*w, *camera, viewProjection, stats.sprites, stats.culledSprites);
         }
         stats.drawCalls += ui->DrawScreen(scene);
     }

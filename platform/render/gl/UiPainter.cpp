@@ -379,12 +379,13 @@ void UiPainter::Particles(const RenderWorld& world, const Frustum& view, Vec3 ri
     }
 }
 
-void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, Vec3 right, Vec3 up,
-                       int& drawn, int& culled) {
+void UiPainter::Labels(const RenderWorld& world, const Camera& camera, const Frustum& view, Vec3 right,
+                       Vec3 up, int& drawn, int& culled) {
     const FontAtlas& font = Font();
     if (!font.loaded()) return;
-    for (TextLabel* label : scene.FindObjectsOfType<TextLabel>()) {
-        if (!label->enabled() || label->text.empty() || label->tint.a <= 0.f) continue;
+    for (const Ref<TextLabel>& ref : world.labels()) {
+        TextLabel* label = ref.get();
+        if (!label || !label->enabled() || label->text.empty() || label->tint.a <= 0.f) continue;
         // Opacity groups fade world labels too (a floating "+1" over the world).
         const float alpha = CanvasGroup::EffectiveAlpha(*label->gameObject());
         if (alpha <= 0.f) continue;
@@ -420,8 +421,8 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, 
     }
 }
 
-int UiPainter::DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera,
-                         const Mat4& viewProjection, int& drawn, int& culled) {
+int UiPainter::DrawWorld(const RenderWorld& world, const Camera& camera, const Mat4& viewProjection,
+                         int& drawn, int& culled) {
     Begin(viewProjection);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -429,7 +430,7 @@ int UiPainter::DrawWorld(Scene& scene, const RenderWorld& world, const Camera& c
     Vec3 right = rotation * Vec3(1, 0, 0), up = rotation * Vec3(0, 1, 0);
     Frustum view(viewProjection);
     Particles(world, view, right, up, drawn, culled);
-    Labels(scene, camera, view, right, up, drawn, culled);
+    Labels(world, camera, view, right, up, drawn, culled);
     int calls = End();
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
