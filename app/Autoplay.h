@@ -24,6 +24,7 @@ class Scene;
 namespace wy::app {
 class BotBank;
 class BotEconomy;
+class BotReward;
 class BotWagon;
 }  // namespace wy::app
 
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<BotWagon> wagon_;
     std::string wagonPlan_;
     std::unique_ptr<BotBank> bank_;
+    std::unique_ptr<BotReward> reward_;
     std::string lastPlan_;
     std::string framePlan_;  // the base plan chosen this frame, empty for none
     int planBricks_ = 0;     // bricks carried when the plan was last noted

@@ -132,9 +132,14 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
         {"/Canvas/BankPanel/Window/IncomeLevel", "LVL100"},
         {"/Canvas/BankPanel/Window/IncomeBuy/Cost", "6000"},
         {"/Canvas/BankPanel/Window/IncomeVideo/Label", nullptr},
+        {"/Canvas/ProgressReward/Panel/Title", nullptr},
+        {"/Canvas/ProgressReward/Panel/Percentage", "199%"},
+        {"/Canvas/ProgressReward/Panel/Continue/Label", nullptr},
+        {"/Canvas/ProgressReward/Panel/Claim/Label", nullptr},
     };
-    // The bank's panels open over the HUD, but never under the banner or the open next-level button.
-    const char* panels[] = {"/Canvas/BonusPopUp", "/Canvas/BankPanel"};
+    // The bank's panels and the reward card open over the HUD, but never under the banner or the open
+    // next-level button.
+    const char* panels[] = {"/Canvas/BonusPopUp", "/Canvas/BankPanel", "/Canvas/ProgressReward/Panel"};
     // The button where it is fully open.
     game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->anchoredPosition.x = -230.f;
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {
@@ -177,6 +182,61 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
             Vec2 size = font.Layout(shown, text->fontSize).size;
             EXPECT_LE(size.x, r.size.x) << path << ": \"" << shown << "\" is wider than its place";
             EXPECT_LE(font.LineHeight(text->fontSize), r.size.y * 1.05f) << path;
+        }
+    }
+}
+
+// Each tutorial hint sits above the banner, inside the screen and clear of every guide element (the goal
+// panel, the counters, the buttons, the level's messages), and its text fits its place wrapped.
+TEST_F(GuideHud, TutorialHintsLeaveTheGuideClearAndTheirTextsFit) {
+    GameScene game;
+    render::FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.Load(render::FontAtlas::DefaultFontPath(), error)) << error;
+    const char* guide[] = {"/Canvas/Inventory/Gold",
+                           "/Canvas/Inventory/Brick",
+                           "/Canvas/Inventory/Cement",
+                           "/Canvas/Inventory/Grass",
+                           "/Canvas/Inventory/Wood",
+                           "/Canvas/Hud/Goal",
+                           "/Canvas/Hud/Complete",
+                           "/Canvas/UpgradeNeeded",
+                           "/Canvas/GoToBase",
+                           "/Canvas/NextLevel",
+                           "/Canvas/Money",
+                           "/Canvas/Wagon",
+                           "/Canvas/Modes"};
+    game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->anchoredPosition.x = -230.f;
+    GameObject* tutorial = game.Find("/Canvas/Tutorial");
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_FALSE(tutorial->transform()->children().empty());
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        for (Transform* hint : tutorial->transform()->children()) {
+            SCOPED_TRACE(hint->gameObject()->name);
+            hint->gameObject()->SetActive(true);
+            Draw(game.world.scene(), w, h);
+            const UIRect screen = Canvas::Rect();
+            const UIRect r = hint->GetComponent<RectTransform>()->LayoutRect();
+            EXPECT_GE(r.min.x, screen.min.x);
+            EXPECT_LE(r.max().x, screen.max().x);
+            EXPECT_GE(r.min.y, render::BannerRect().max().y) << "clear of the banner";
+            for (const char* path : guide) {
+                const UIRect o = game.Find(path)->GetComponent<RectTransform>()->LayoutRect();
+                EXPECT_FALSE(r.min.x < o.max().x && o.min.x < r.max().x && r.min.y < o.max().y &&
+                             o.min.y < r.max().y)
+                    << "covers " << path;
+            }
+            auto* text = hint->gameObject()->GetComponentInChildren<UIText>(true);
+            ASSERT_NE(text, nullptr);
+            const UIRect place = text->gameObject()->GetComponent<RectTransform>()->LayoutRect();
+            EXPECT_TRUE(place.min.x >= r.min.x && place.max().x <= r.max().x && place.min.y >= r.min.y &&
+                        place.max().y <= r.max().y);
+            const Vec2 size = font.Layout(text->text, text->fontSize, place.size.x).size;
+            EXPECT_LE(size.x, place.size.x) << "\"" << text->text << "\"";
+            EXPECT_LE(size.y, place.size.y) << "\"" << text->text << "\" takes too many lines";
+            EXPECT_GE(text->fontSize * Canvas::ScaleFactor(), 22.f) << "readable on the phone";
+            hint->gameObject()->SetActive(false);
         }
     }
 }
