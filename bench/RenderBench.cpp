@@ -121,6 +121,7 @@ void RunFrames(benchmark::State& state, Scene& scene, int width = kWidth, int he
     state.counters["most_draw_calls"] = drawCalls;
     state.counters["shadow_draws"] = stats.shadowDrawCalls;
     state.counters["instances"] = stats.instances;
+    state.counters["shadow_instances"] = stats.shadowInstances;
 }
 
 MeshRenderer* Part(Scene& scene, const char* mesh, Vec3 at, Vec3 scale,

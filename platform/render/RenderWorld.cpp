@@ -4,6 +4,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/ui/TextLabel.h"
 
 namespace wy {
 
@@ -30,6 +31,12 @@ void RenderWorld::Add(Light* light) {
 }
 void RenderWorld::Remove(const Light* light) {
     lights_.Remove(light);
+}
+void RenderWorld::Add(TextLabel* label) {
+    labels_.Add(label);
+}
+void RenderWorld::Remove(const TextLabel* label) {
+    labels_.Remove(label);
 }
 
 Camera* RenderWorld::mainCamera() const {

@@ -11,9 +11,10 @@ class Camera;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
+class TextLabel;
 
-// What a scene draws: the live renderers, particle systems, cameras and lights, so the renderer walks
-// lists instead of searching the scene. Lists change only in OnEnable and OnDisable.
+// What a scene draws: the live renderers, particle systems, cameras, lights and world labels, so the renderer
+// walks lists instead of searching the scene. Lists change only in OnEnable and OnDisable.
 class RenderWorld final : public SceneService {
 public:
     explicit RenderWorld(Scene&) {}
@@ -23,6 +24,7 @@ public:
     const std::vector<Ref<ParticleSystem>>& particleSystems() const { return particles_.items(); }
     const std::vector<Ref<Camera>>& cameras() const { return cameras_.items(); }
     const std::vector<Ref<Light>>& lights() const { return lights_.items(); }
+    const std::vector<Ref<TextLabel>>& labels() const { return labels_.items(); }
 
     // The first live camera on an object tagged "MainCamera"; null when there is none.
     Camera* mainCamera() const;
@@ -38,6 +40,8 @@ public:
     void Remove(const Camera* camera);
     void Add(Light* light);
     void Remove(const Light* light);
+    void Add(TextLabel* label);
+    void Remove(const TextLabel* label);
 
     // For a component's OnEnable and OnDisable.
     template <class T>
@@ -54,6 +58,7 @@ private:
     LiveList<ParticleSystem> particles_;
     LiveList<Camera> cameras_;
     LiveList<Light> lights_;
+    LiveList<TextLabel> labels_;
 };
 
 }  // namespace wy

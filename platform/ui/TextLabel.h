@@ -20,6 +20,9 @@ public:
     void SetColor(const Color& c) { tint = c; }
     Vec3 WorldPosition() const;
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     WY_COMPONENT(TextLabel, 0, text, tint, size, offset, faceCamera)
 };
 

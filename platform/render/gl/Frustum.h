@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+
 #include "platform/core/Math.h"
 
 namespace wy::render::gl {
@@ -19,6 +21,13 @@ struct Frustum {
     bool Sees(Vec3 centre, float radius) const {
         for (const Vec4& p : planes)
             if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+    // A sphere moved from `from` to `to` (a caster and its shadow's end): false only when the whole sweep
+    // lies beyond one plane.
+    bool SeesSweep(Vec3 from, Vec3 to, float radius) const {
+        for (const Vec4& p : planes)
+            if (std::max(glm::dot(Vec3(p), from), glm::dot(Vec3(p), to)) + p.w < -radius) return false;
         return true;
     }
 };

@@ -57,6 +57,16 @@ struct Batch {
     size_t offset = 0;
 };
 
+// Receivers stand no lower than this; a shadow is followed down to it.
+constexpr float kLowestReceiver = -10.f;
+constexpr float kLongestShadow = 200.f;
+
+// How far from `centre` along the light its shadow can still fall on something.
+float ShadowLength(Vec3 centre, Vec3 lightDirection) {
+    if (lightDirection.y > -0.05f) return kLongestShadow;
+    return std::clamp((centre.y - kLowestReceiver) / -lightDirection.y, 0.f, kLongestShadow);
+}
+
 gl::InstanceData Instance(const Mat4& model, Color c) {
     gl::InstanceData d;
     std::memcpy(d.model, glm::value_ptr(model), sizeof d.model);
@@ -126,8 +136,10 @@ struct Renderer::Impl {
         return true;
     }
 
-    void Collect(const RenderWorld& w, const gl::Frustum& view, const gl::Frustum* light, Vec3 cameraPosition,
-                 Vec3 cameraForward) {
+    // `light` bounds the shadow map; `receivers` is the part of the view that shows shadows, and a caster
+    // whose shadow, cast along `lightDirection`, cannot reach it is left out of the shadow pass.
+    void Collect(const RenderWorld& w, const gl::Frustum& view, const gl::Frustum* light,
+                 const gl::Frustum& receivers, Vec3 lightDirection, Vec3 cameraPosition, Vec3 cameraForward) {
         cameraBatches.clear();
         shadowBatches.clear();
         cameraIndex.clear();
@@ -166,7 +178,9 @@ struct Renderer::Impl {
             } else {
                 ++stats.culled;
             }
-            if (light && r->castShadows && color.a >= 0.5f && light->Sees(centre, radius)) {
+            if (light && r->castShadows && color.a >= 0.5f && light->Sees(centre, radius) &&
+                receivers.SeesSweep(centre, centre + lightDirection * ShadowLength(centre, lightDirection),
+                                    radius)) {
                 auto [it, fresh] = shadowIndex.emplace(shadowMesh, shadowBatches.size());
                 if (fresh)
                     shadowBatches.push_back({{shadowMesh, 0, Vec4(0.f), false, false}, {}, {}, 0.f, 0.f, 0});
@@ -225,6 +239,7 @@ struct Renderer::Impl {
             b.key.mesh->DrawInstanced(int(b.instances.size()));
             ++stats.drawCalls;
             ++stats.shadowDrawCalls;
+            stats.shadowInstances += int(b.instances.size());
         }
         shadowMap.EndPass();
     }
@@ -349,7 +364,13 @@ struct Renderer::Impl {
                 shadows ? shadowMap.Fit(*light, viewProjection, distance * kShadowReach, texel) : Mat4(1.f);
             gl::Frustum viewFrustum(viewProjection);
             gl::Frustum lightFrustum(lightMatrix);
-            Collect(*w, viewFrustum, shadows ? &lightFrustum : nullptr, position, forward);
+            // The view up to where shadows have faded out (the world shader's fade ends there).
+            gl::Frustum receivers = viewFrustum;
+            receivers.planes[5] =
+                Vec4(-forward, glm::dot(forward, position) + distance * kShadowReach * 0.85f);
+            Vec3 lightDirection = light ? glm::normalize(light->direction()) : Vec3(0.f, -1.f, 0.f);
+            Collect(*w, viewFrustum, shadows ? &lightFrustum : nullptr, receivers, lightDirection, position,
+                    forward);
             UploadInstances();
             if (shadows) {
                 ShadowPass(lightMatrix);
@@ -357,8 +378,9 @@ struct Renderer::Impl {
                 glViewport(0, 0, width, height);
             }
             WorldPass(*camera, light, viewProjection, lightMatrix, texel, distance);
-            stats.drawCalls +=
-                ui->DrawWorld(scene, *w, *camera, viewProjection, stats.sprites, stats.culledSprites);
+            // The rasteriser's threads start on the world while this thread queues particles, labels and UI.
+            glFlush();
+            stats.drawCalls += ui->DrawWorld(*w, *camera, viewProjection, stats.sprites, stats.culledSprites);
         }
         stats.drawCalls += ui->DrawScreen(scene);
     }

@@ -15,6 +15,7 @@ struct RenderStats {
     int drawCalls = 0;        // every draw call of the frame, shadow pass and UI included
     int shadowDrawCalls = 0;  // of which in the shadow pass
     int instances = 0;        // mesh instances drawn in the camera pass
+    int shadowInstances = 0;  // mesh instances drawn in the shadow pass
     int culled = 0;           // renderers outside the camera's view
     int sprites = 0;          // particles and world-label glyphs drawn
     int culledSprites = 0;    // particles and world labels outside the camera's view

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/AssetFile.h"
+#include "platform/render/MipChain.h"
 #include "platform/render/SpriteImages.h"
 
 namespace wy::render::gl {
@@ -30,7 +31,12 @@ Texture ResourceCache::Upload(const Image& image, bool repeat) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The levels are made here: the driver's own mipmap pass compiled a blit shader on the first texture,
+    // a good part of the start.
+    GLint level = 0;
+    for (const Image& smaller : MipChain(image))
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, smaller.rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

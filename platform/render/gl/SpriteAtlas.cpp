@@ -3,25 +3,36 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/render/MipChain.h"
+
 namespace wy::render::gl {
 namespace {
 
 // Each image is framed by copies of its own edge pixels, so filtering never reaches a neighbour.
 constexpr int kPadding = 4;
+// Mipmaps blend neighbours at their smallest levels; the sprites are never drawn that small.
+constexpr int kLevels = 3;
+// Frames start and end on multiples of this, so each frame's smaller levels are made from the frame
+// alone: the atlas's mipmaps are kept up to date per frame, on the processor.
+constexpr int kAlign = 1 << kLevels;
+
+int AlignUp(int v) {
+    return (v + kAlign - 1) / kAlign * kAlign;
+}
 
 }  // namespace
 
 SpriteAtlas::SpriteAtlas() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int level = 0; level <= kLevels; ++level)
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, kSize >> level, kSize >> level, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Mipmaps blend neighbours at their smallest levels; the sprites are never drawn that small.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
-    dirty_ = true;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLevels);
 }
 
 SpriteAtlas::~SpriteAtlas() {
@@ -29,7 +40,7 @@ SpriteAtlas::~SpriteAtlas() {
 }
 
 bool SpriteAtlas::Place(int width, int height, int& x, int& y) {
-    int w = width + 2 * kPadding, h = height + 2 * kPadding;
+    int w = AlignUp(width + 2 * kPadding), h = AlignUp(height + 2 * kPadding);
     if (w > kSize || h > kSize) return false;
     if (x_ + w > kSize) {
         x_ = 0;
@@ -47,8 +58,9 @@ bool SpriteAtlas::Place(int width, int height, int& x, int& y) {
 bool SpriteAtlas::Add(const Image& image, Vec2& uvMin, Vec2& uvMax) {
     int x = 0, y = 0;
     if (image.empty() || !Place(image.width, image.height, x, y)) return false;
-    const int w = image.width + 2 * kPadding, h = image.height + 2 * kPadding;
-    std::vector<uint8_t> framed(size_t(w) * size_t(h) * 4);
+    const int w = AlignUp(image.width + 2 * kPadding), h = AlignUp(image.height + 2 * kPadding);
+    Image frame{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+    std::vector<uint8_t>& framed = frame.rgba;
     for (int row = 0; row < h; ++row) {
         int sy = std::clamp(row - kPadding, 0, image.height - 1);
         for (int col = 0; col < w; ++col) {
@@ -60,9 +72,13 @@ bool SpriteAtlas::Add(const Image& image, Vec2& uvMin, Vec2& uvMax) {
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, framed.data());
+    for (int level = 1; level <= kLevels; ++level) {
+        frame = HalveImage(frame);
+        glTexSubImage2D(GL_TEXTURE_2D, level, x >> level, y >> level, frame.width, frame.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, frame.rgba.data());
+    }
     uvMin = Vec2(float(x + kPadding), float(y + kPadding)) / float(kSize);
     uvMax = Vec2(float(x + kPadding + image.width), float(y + kPadding + image.height)) / float(kSize);
-    dirty_ = true;
     return true;
 }
 
@@ -70,13 +86,6 @@ bool SpriteAtlas::AddAlpha(const uint8_t* pixels, int width, int height, Vec2& u
     Image image{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 255)};
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) image.rgba[i * 4 + 3] = pixels[i];
     return Add(image, uvMin, uvMax);
-}
-
-void SpriteAtlas::Prepare() {
-    if (!dirty_) return;
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    dirty_ = false;
 }
 
 }  // namespace wy::render::gl

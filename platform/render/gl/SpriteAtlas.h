@@ -8,7 +8,8 @@
 namespace wy::render::gl {
 
 // One texture for every sprite and the font, so the screen UI draws in a call or two: a software
-// rasteriser pays dearly for each draw call. Images are packed in rows as they are first used.
+// rasteriser pays dearly for each draw call. Images are packed in rows as they are first used, each with
+// its own smaller levels.
 class SpriteAtlas {
 public:
     static constexpr int kSize = 2048;
@@ -22,8 +23,6 @@ public:
     bool Add(const Image& image, Vec2& uvMin, Vec2& uvMax);
     // A one-channel image (the font's distances) as the alpha of white.
     bool AddAlpha(const uint8_t* pixels, int width, int height, Vec2& uvMin, Vec2& uvMax);
-    // Before drawing: brings the mipmaps up to date after additions.
-    void Prepare();
     GLuint id() const { return texture_; }
 
 private:
@@ -31,7 +30,6 @@ private:
 
     GLuint texture_ = 0;
     int x_ = 0, y_ = 0, rowHeight_ = 0;
-    bool dirty_ = false;
 };
 
 }  // namespace wy::render::gl

@@ -133,8 +133,6 @@ void UiPainter::Use(SpriteKind kind) {
 }
 
 int UiPainter::End() {
-    // Sprites met for the first time while queueing joined the atlas: its mipmaps catch up first.
-    resources_.atlas().Prepare();
     int calls = batch_->Flush([this](SpriteKind kind) { Use(kind); });
     glDisable(GL_BLEND);
     return calls;
@@ -381,12 +379,13 @@ void UiPainter::Particles(const RenderWorld& world, const Frustum& view, Vec3 ri
     }
 }
 
-void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, Vec3 right, Vec3 up,
-                       int& drawn, int& culled) {
+void UiPainter::Labels(const RenderWorld& world, const Camera& camera, const Frustum& view, Vec3 right,
+                       Vec3 up, int& drawn, int& culled) {
     const FontAtlas& font = Font();
     if (!font.loaded()) return;
-    for (TextLabel* label : scene.FindObjectsOfType<TextLabel>()) {
-        if (!label->enabled() || label->text.empty() || label->tint.a <= 0.f) continue;
+    for (const Ref<TextLabel>& ref : world.labels()) {
+        TextLabel* label = ref.get();
+        if (!label || !label->enabled() || label->text.empty() || label->tint.a <= 0.f) continue;
         // Opacity groups fade world labels too (a floating "+1" over the world).
         const float alpha = CanvasGroup::EffectiveAlpha(*label->gameObject());
         if (alpha <= 0.f) continue;
@@ -426,8 +425,8 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, 
     }
 }
 
-int UiPainter::DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera,
-                         const Mat4& viewProjection, int& drawn, int& culled) {
+int UiPainter::DrawWorld(const RenderWorld& world, const Camera& camera, const Mat4& viewProjection,
+                         int& drawn, int& culled) {
     Begin(viewProjection);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -435,7 +434,7 @@ int UiPainter::DrawWorld(Scene& scene, const RenderWorld& world, const Camera& c
     Vec3 right = rotation * Vec3(1, 0, 0), up = rotation * Vec3(0, 1, 0);
     Frustum view(viewProjection);
     Particles(world, view, right, up, drawn, culled);
-    Labels(scene, camera, view, right, up, drawn, culled);
+    Labels(world, camera, view, right, up, drawn, culled);
     int calls = End();
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);

@@ -34,8 +34,8 @@ public:
     static void PrepareFont();
     // Particles and world labels outside the view are skipped and counted in `culled`; `drawn` counts the
     // quads drawn.
-    int DrawWorld(Scene& scene, const RenderWorld& world, const Camera& camera, const Mat4& viewProjection,
-                  int& drawn, int& culled);
+    int DrawWorld(const RenderWorld& world, const Camera& camera, const Mat4& viewProjection, int& drawn,
+                  int& culled);
     int DrawScreen(Scene& scene);
 
 private:
@@ -54,8 +54,8 @@ private:
     void AdOverlay();
     void Particles(const RenderWorld& world, const Frustum& view, Vec3 right, Vec3 up, int& drawn,
                    int& culled);
-    void Labels(Scene& scene, const Camera& camera, const Frustum& view, Vec3 right, Vec3 up, int& drawn,
-                int& culled);
+    void Labels(const RenderWorld& world, const Camera& camera, const Frustum& view, Vec3 right, Vec3 up,
+                int& drawn, int& culled);
 
     ResourceCache& resources_;
     // By SpriteKind: images, text, flat colours.
