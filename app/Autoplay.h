@@ -24,6 +24,7 @@ class Scene;
 namespace wy::app {
 class BotBank;
 class BotEconomy;
+class BotRocks;
 class BotWagon;
 }  // namespace wy::app
 
@@ -83,6 +84,7 @@ private:
     mutable Ref<game::StackControl> stack_;
     mutable Ref<game::BrickBreaker> breaker_;
     mutable Ref<game::BuildingCollisionControl> detector_;
+    std::unique_ptr<BotRocks> rocks_;
     std::unique_ptr<BotEconomy> economy_;
     std::unique_ptr<BotWagon> wagon_;
     std::string wagonPlan_;

@@ -6,6 +6,7 @@
 #include "game/core/PoolManager.h"
 #include "game/core/Sounds.h"
 #include "game/demolition/Bricks.h"
+#include "game/demolition/SpawnedRock.h"
 #include "game/items/Collectible.h"
 #include "game/items/StackControl.h"
 #include "game/services/AdManager.h"
@@ -89,7 +90,8 @@ void BuildingPartedCollision::CollapseBuilding() {
     Analytics::SendGameEvent("building_collapsed", {{"buildingName", buildingName}});
     Analytics::SendDesignEvent("building_collapsed:" + buildingName);
     if (AdManager::instance) AdManager::instance->ShowInterstitialAd();
-    // The tutorial's step and the rock's respawn join here when those components arrive.
+    // The tutorial's step joins here when it arrives; a rock's respawn comes last.
+    if (auto* rock = GetComponent<SpawnedRock>()) rock->DestroyedRock();
 }
 
 void BuildingPartedCollision::GiveBrick(const wy::Vec3& position) {
