@@ -6,6 +6,7 @@
 #include "app/Autoplay.h"
 #include "app/Bench.h"
 #include "app/Console.h"
+#include "app/DemoScenes.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
 #include "app/WindowedMode.h"
@@ -70,6 +71,12 @@ int AutoplayMode(GameSession& session, const Options& options) {
 
 int Run(const Options& options, const std::string& exe) {
     if (options.checkContent) return CheckContentMode(options, exe);
+    // An unknown demo scene is a bad argument, said before any window opens.
+    if (std::string error;
+        options.scene && !DemoScenePath(ResolveContentDir(options.contentDir, exe), *options.scene, error)) {
+        std::cerr << "wreckyard: " << error << "\n";
+        return 2;
+    }
     if (!options.screenshot.empty()) return RunScreenshot(options, exe);
     if (!options.bench.empty()) return RunBench(options, exe);
     if (!options.headless && !options.console && options.bench.empty()) return RunWindowed(options, exe);

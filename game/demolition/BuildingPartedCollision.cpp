@@ -5,6 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/PoolManager.h"
 #include "game/core/Sounds.h"
+#include "game/core/TutorialTracker.h"
 #include "game/demolition/Bricks.h"
 #include "game/demolition/SpawnedRock.h"
 #include "game/items/Collectible.h"
@@ -90,7 +91,8 @@ void BuildingPartedCollision::CollapseBuilding() {
     Analytics::SendGameEvent("building_collapsed", {{"buildingName", buildingName}});
     Analytics::SendDesignEvent("building_collapsed:" + buildingName);
     if (AdManager::instance) AdManager::instance->ShowInterstitialAd();
-    // The tutorial's step joins here when it arrives; a rock's respawn comes last.
+    TutorialTracker::CompleteOn(*this);
+    // A rock's respawn comes last.
     if (auto* rock = GetComponent<SpawnedRock>()) rock->DestroyedRock();
 }
 

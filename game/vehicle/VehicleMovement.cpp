@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "game/core/GameManager.h"
+#include "game/core/TutorialTracker.h"
 #include "game/vehicle/BuildingSurface.h"
 #include "game/vehicle/CameraFollow.h"
 #include "platform/core/Log.h"
@@ -17,14 +18,6 @@ namespace game {
 namespace {
 
 const std::string kUpgradeIntroducedKey = "UpgradeIntroduced";
-
-// Normalised linear blend along the shorter way round.
-wy::Quat Nlerp(const wy::Quat& from, const wy::Quat& to, float t) {
-    wy::Quat end = glm::dot(from, to) < 0.f ? -to : to;
-    t = wy::math::Clamp01(t);
-    return glm::normalize(wy::Quat(from.w + (end.w - from.w) * t, from.x + (end.x - from.x) * t,
-                                   from.y + (end.y - from.y) * t, from.z + (end.z - from.z) * t));
-}
 
 }  // namespace
 
@@ -115,10 +108,15 @@ void VehicleMovement::MovePlayer() {
         movement = wy::Vec3(stick.x, 0.f, stick.y);
         agent->Move(wy::Vec3(stick.x * dt * RunSpeed, 0.f, stick.y * dt * RunSpeed));
         agent->SetDestination(transform()->position() + movement);
+        if (!hasDriven_ && glm::length(stick) > 0.f) {
+            // The first drive of a run passes the tutorial's "drag to drive" hint.
+            hasDriven_ = true;
+            TutorialTracker::CompleteOn(*this);
+        }
         if (glm::length(direction) > 0.f) {
             const wy::Quat look = wy::math::LookRotation(direction);
             transform()->SetRotation(
-                Nlerp(transform()->rotation(), look, glm::length(stick) * rotSpeed * dt));
+                wy::math::Nlerp(transform()->rotation(), look, glm::length(stick) * rotSpeed * dt));
         }
     } else {
         agent->speed = 0.f;
