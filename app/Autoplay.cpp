@@ -7,6 +7,7 @@
 
 #include "app/BotBank.h"
 #include "app/BotEconomy.h"
+#include "app/BotReward.h"
 #include "app/BotRocks.h"
 #include "app/BotWagon.h"
 #include "game/base/BaseBuildArea.h"
@@ -68,7 +69,8 @@ Autoplay::Autoplay(Scene& scene, Report report)
       rocks_(std::make_unique<BotRocks>(scene, [this](const std::string& what) { Say(what); })),
       economy_(std::make_unique<BotEconomy>(scene, rocks_.get())),
       wagon_(std::make_unique<BotWagon>(scene)),
-      bank_(std::make_unique<BotBank>(scene, [this](const std::string& what) { Say(what); })) {}
+      bank_(std::make_unique<BotBank>(scene, [this](const std::string& what) { Say(what); })),
+      reward_(std::make_unique<BotReward>(scene, [this](const std::string& what) { Say(what); })) {}
 
 Autoplay::~Autoplay() {
     AdService::SetClosedByPlayer(false);
@@ -381,6 +383,10 @@ void Autoplay::BeforeFrame() {
     AdService::SetClosedByPlayer(true);
     NoteEvents();
     if (WatchAd()) return;
+    if (reward_->Answer(time_)) {
+        Release();
+        return;
+    }
     if (bank_->AnswerPopUp(time_)) {
         Release();
         return;
@@ -510,9 +516,9 @@ void Autoplay::Release() {
 std::string Autoplay::Summary() const {
     std::ostringstream out;
     out << "bot: summary: " << levelsMovedOn_ << " level(s) moved on, " << collapsed_.size()
-        << " building(s) collapsed, " << completed_.size() << " site(s) completed, " << adsClosed_
-        << " ad(s) closed, now on level " << currentLevelIndex() << " after " << Time::time()
-        << " s of game time";
+        << " building(s) collapsed, " << completed_.size() << " site(s) completed, " << reward_->answered()
+        << " reward(s) taken, " << adsClosed_ << " ad(s) closed, now on level " << currentLevelIndex()
+        << " after " << Time::time() << " s of game time";
     return out.str();
 }
 

@@ -52,11 +52,7 @@ int AutoplayMode(GameSession& session, const Options& options) {
     for (long i = 0; i < frames && !reached; ++i) {
         bot.BeforeFrame();
         session.Step(1);
-        // Level numbers go on past the last level (8 is the first one again); a lower number is also met
-        // by the index it wraps to.
-        reached = options.untilLevel && bot.levelsMovedOn() > 0 &&
-                  (bot.playingLevelNumber() == *options.untilLevel ||
-                   bot.playingLevelIndex() == *options.untilLevel);
+        reached = options.untilLevel && bot.ReachedLevel(*options.untilLevel);
     }
     std::cout << bot.Summary() << std::endl;
     if (options.untilLevel && !reached) {
