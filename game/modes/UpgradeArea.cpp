@@ -75,6 +75,8 @@ void UpgradeArea::OnDestroy() {
 }
 
 void UpgradeArea::ShowPowerMesh(int counter) {
+    // The robot arms come with a power level, so they show wherever the breaker's mesh does.
+    if (VehicleModeChanger) VehicleModeChanger->FitRobotArms(counter);
     if (!VehicleModeChanger || VehicleModeChanger->AparatObjects.empty() ||
         !VehicleModeChanger->AparatObjects[0])
         return;

@@ -210,6 +210,7 @@ void VehicleFunctions::OnTriggerEnter(wy::Collider& other) {
             if (auto* building = other.GetComponent<BuildingPartedCollision>()) {
                 interactedBuilding = building;
                 building->collapsePower = BreakPower;
+                changer->ReachRobotArms(*building);
             }
             if (SparkParticle) SparkParticle->Play();
             ShakeSelf.Play();
@@ -248,10 +249,21 @@ void VehicleFunctions::OnTriggerEnter(wy::Collider& other) {
     }
 }
 
+void VehicleFunctions::SwitchToBuildMode() {
+    // Without mode buttons the vehicle's own switch takes the robot arms out of action as a button would.
+    if (Mode != VehicleModes::BuildMode && VehicleModeChanger) VehicleModeChanger->DeactivateRobotArms();
+    Mode = VehicleModes::BuildMode;
+}
+
+void VehicleFunctions::SwitchToBreakMode() {
+    if (Mode != VehicleModes::BreakMode && VehicleModeChanger) VehicleModeChanger->RestoreRobotArms();
+    Mode = VehicleModes::BreakMode;
+}
+
 void VehicleFunctions::StayInBuildingArea() {
     game::VehicleModeChanger* changer = VehicleModeChanger.get();
     if (!changer->switchEnabled()) {
-        Mode = VehicleModes::BuildMode;
+        SwitchToBuildMode();
         // Switched on arrival: the pipe starts here, or it would wait for a second visit.
         if (!IsSendingObjects && TragetBuilding && changer->StackCounter() > 0 &&
             !TragetBuilding->IsCompleted) {
@@ -285,7 +297,7 @@ void VehicleFunctions::StayInBridgeArea() {
     game::VehicleModeChanger* changer = VehicleModeChanger.get();
     if (!changer->switchEnabled()) {
         // Without mode buttons a bridge switches the vehicle as a building does, or it could never be built.
-        Mode = VehicleModes::BuildMode;
+        SwitchToBuildMode();
         if (!IsSendingObjects && BridgeHandler && changer->StackCounter() > 0 &&
             !BridgeHandler->IsCompleted) {
             IsSendingBridge = true;
@@ -343,7 +355,7 @@ void VehicleFunctions::OnTriggerExit(wy::Collider& other) {
     if (!changer) return;
     wy::GameObject* object = other.gameObject();
     if (object->CompareTag("Finish")) {
-        if (!changer->switchEnabled()) Mode = VehicleModes::BreakMode;
+        if (!changer->switchEnabled()) SwitchToBreakMode();
         if (TragetBuilding) TragetBuilding->IsBuilding = false;
         // Every vehicle-function component stops, not only the one that left.
         auto all = changer->VehicleFunctions;
@@ -353,7 +365,7 @@ void VehicleFunctions::OnTriggerExit(wy::Collider& other) {
         return;
     }
     if (object->CompareTag("Bridge")) {
-        if (!changer->switchEnabled()) Mode = VehicleModes::BreakMode;
+        if (!changer->switchEnabled()) SwitchToBreakMode();
         auto all = changer->VehicleFunctions;
         for (auto& functions : all)
             if (functions) functions->StopPouring();
@@ -368,6 +380,7 @@ void VehicleFunctions::OnTriggerExit(wy::Collider& other) {
     if (object->CompareTag("Building") || object->CompareTag("Blocker") || object->CompareTag("Bridge")) {
         insideOfBuilding = insideOfBreakable = false;
         if (object->CompareTag("Building") && Mode == VehicleModes::BreakMode) {
+            changer->PullBackRobotArms();
             if (SparkParticle) SparkParticle->Stop();
             ShakeSelf.Pause();
             changer->ShakeMoloz.Pause();

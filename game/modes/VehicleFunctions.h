@@ -86,6 +86,8 @@ private:
     void ResetPipe();
     wy::ParticleSystem* GetDustParticleFromPool();
     void TickDust();
+    void SwitchToBuildMode();  // the single-mode switches
+    void SwitchToBreakMode();
     void StayInBuildingArea();
     void StayInBridgeArea();
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "game/demolition/BuildingPartedCollision.h"
 #include "game/modes/BridgeHandler.h"
+#include "game/modes/RobotArmScript.h"
 #include "game/modes/TargetBuildingParted.h"
 #include "game/modes/UpgradeArea.h"
 #include "game/modes/VehicleFunctions.h"
@@ -24,7 +26,8 @@ WY_COMPONENT_FIELDS(VehicleModeChanger, VehicleModeObjects, VehicleFunctions, Ap
                     ParticlePlace, ChangeModeEffect, IsBuildMode, StackMesh, StackMesh2, _stackCounter,
                     currentMode, RobotArmsActivated, RobotArms, fillSlider, StackText, fullWarningObject,
                     fullWarningShown, CoinTextObject, CoinPunchAnimationScale, molozObject, IsExchanging,
-                    ExchangeTime, ExchangeTimeCounter, ExchangePerMoloz, UpgradeParticle, modeButtonsReach)
+                    ExchangeTime, ExchangeTimeCounter, ExchangePerMoloz, UpgradeParticle, modeButtonsReach,
+                    robotArmsPowerLevel)
 
 namespace {
 void ShowObject(wy::Component* c, bool shown) {
@@ -90,6 +93,7 @@ void VehicleModeChanger::Start() {
     }
     // Bound at set-up: the buttons, or the single-mode configuration.
     SetMode();
+    ShowRobotArms();
 }
 
 void VehicleModeChanger::Update() {
@@ -98,6 +102,10 @@ void VehicleModeChanger::Update() {
     RefreshGauges();
     if (wy::Input::KeyDown(wy::Key::Q)) IncreaseStack(175);
     RefreshModeButtons();
+    // A building that falls withdraws its volume without a leave: the arms let go of it here.
+    if (armsReaching_ && (!armsBuilding_ || armsBuilding_->IsBuildingCollapsed ||
+                          !armsBuilding_->gameObject()->activeInHierarchy()))
+        PullBackRobotArms();
 }
 
 void VehicleModeChanger::RefreshGauges() {
@@ -162,7 +170,12 @@ void VehicleModeChanger::ChangeMode(VehicleModes Mode) {
     }
     currentMode = Mode;
     SwitchButtonSprites(Mode);
-    if (Mode == VehicleModes::BuildMode) ShakeMoloz.Pause();
+    if (Mode == VehicleModes::BuildMode) {
+        ShakeMoloz.Pause();
+        DeactivateRobotArms();
+    } else {
+        RestoreRobotArms();
+    }
 }
 
 void VehicleModeChanger::SwitchButtonSprites(VehicleModes mode) {
@@ -239,8 +252,61 @@ void VehicleModeChanger::FullWarningSequecenCompleted() {
 void VehicleModeChanger::DeactivateRobotArms() {
     if (!RobotArmsActivated) return;
     wy::Log::Debug("Deatcivate Arms");
-    // The arms themselves are not fitted to this vehicle; only the turning speed goes back.
+    for (auto& arm : RobotArms)
+        if (auto* script = arm ? arm->GetComponent<RobotArmScript>() : nullptr) {
+            script->IsDeactivated = true;
+            script->hitState = false;
+        }
+    armsBuilding_.reset();
+    armsReaching_ = false;
     if (VehicleMovement) VehicleMovement->rotSpeed = VehicleMovement->rotSpeedFirst;
+}
+
+void VehicleModeChanger::FitRobotArms(int powerCounter) {
+    RobotArmsActivated = !RobotArms.empty() && powerCounter >= robotArmsPowerLevel;
+    ShowRobotArms();
+}
+
+void VehicleModeChanger::ShowRobotArms() {
+    for (auto& arm : RobotArms)
+        if (arm && arm->activeSelf() != RobotArmsActivated) arm->SetActive(RobotArmsActivated);
+}
+
+void VehicleModeChanger::ReachRobotArms(BuildingPartedCollision& building) {
+    if (!RobotArmsActivated || building.IsBuildingCollapsed) return;
+    wy::Transform* wall = building.transform();
+    // Two points on the building's volume where the vehicle's nose meets it, one each side of it.
+    wy::Transform* self = transform();
+    wy::Vec3 nose = self->position() + self->forward() * 3.f + wy::Vec3(0.f, 1.5f, 0.f);
+    wy::Vec3 local = wall->InverseTransformPoint(nose);
+    if (auto* box = building.gameObject()->GetComponent<wy::BoxCollider>())
+        local = glm::clamp(local, box->center - box->size * 0.5f, box->center + box->size * 0.5f);
+    const wy::Vec3 meet = wall->TransformPoint(local);
+    auto point = [&](const char* name, float side) {
+        wy::Transform* p = wall->Find(name);
+        if (!p) p = scene()->CreateObject(name, wall)->transform();
+        p->SetPosition(meet + self->right() * side);
+        return p;
+    };
+    wy::Transform* left = point("ArmPointL", -1.2f);
+    wy::Transform* right = point("ArmPointR", 1.2f);
+    armsBuilding_ = &building;
+    armsReaching_ = true;
+    for (auto& arm : RobotArms)
+        if (auto* script = arm ? arm->GetComponent<RobotArmScript>() : nullptr)
+            if (!script->IsDeactivated && arm->activeInHierarchy()) script->Activate(left, right);
+}
+
+void VehicleModeChanger::PullBackRobotArms() {
+    armsBuilding_.reset();
+    armsReaching_ = false;
+    for (auto& arm : RobotArms)
+        if (auto* script = arm ? arm->GetComponent<RobotArmScript>() : nullptr) script->hitState = false;
+}
+
+void VehicleModeChanger::RestoreRobotArms() {
+    for (auto& arm : RobotArms)
+        if (auto* script = arm ? arm->GetComponent<RobotArmScript>() : nullptr) script->IsDeactivated = false;
 }
 
 }  // namespace game

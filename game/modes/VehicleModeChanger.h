@@ -23,6 +23,7 @@ WY_ENUM(VehicleModes, BreakMode, BuildMode)
 
 class VehicleFunctions;
 class VehicleMovement;
+class BuildingPartedCollision;
 
 // The vehicle's second load system: break and build modes, the wagon of rubble and its gauges, and
 // the punch of the money label.
@@ -70,6 +71,8 @@ public:
     // The mode buttons show only while a part-built building or a bridge is this near (metres),
     // so a player meets the wagon where it has a use; 0 shows them always.
     float modeButtonsReach = 0.f;
+    // The power level bought at the upgrade area that fits the robot arms; 0 fits them from the start.
+    int robotArmsPowerLevel = 1;
 
     int StackCounter() const { return _stackCounter; }
     // Every change of the wagon count goes through here: it runs the full check.
@@ -89,6 +92,14 @@ public:
     void PlayCoinSequence();
     void ShowFullText();
     void DeactivateRobotArms();
+    // Fits the robot arms (shown and in action) once the power counter reaches robotArmsPowerLevel.
+    void FitRobotArms(int powerCounter);
+    // Break mode met a building: every arm in action reaches for two points on its wall facing the vehicle.
+    void ReachRobotArms(BuildingPartedCollision& building);
+    // The building left or fell: the arms pull back.
+    void PullBackRobotArms();
+    // Back in break mode after DeactivateRobotArms: the arms are in action again.
+    void RestoreRobotArms();
     // Whether the player switches modes with the buttons (1) or the vehicle switches at buildings (0).
     static bool SwitchEnabled();
     // Whether the mode buttons are offered now: switching on, and a target in reach.
@@ -103,12 +114,17 @@ private:
     void RefreshGauges();
     void RefreshModeButtons();
     bool TargetInReach() const;
+    void ShowRobotArms();
 
     int _stackCounter = 0;
     bool switchEnabled_ = true;
     bool modeButtonsShown_ = false;
     float buttonsCheckIn_ = 0.f;
     wy::Vec3 coinInitialScale_{1.f};
+    wy::Ref<BuildingPartedCollision> armsBuilding_;  // what the arms reach for now
+    bool armsReaching_ = false;
+
+    WY_RUNTIME_STATE(VehicleModeChanger, armsBuilding_)
 
     WY_COMPONENT_DECLARE(VehicleModeChanger, 0)
 };

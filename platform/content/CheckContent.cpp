@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/anim/AnimationLibrary.h"
 #include "platform/content/Assets.h"
 #include "platform/content/ContentPath.h"
 #include "platform/content/Loader.h"
@@ -18,7 +19,7 @@ std::vector<ContentError> CheckContent(const std::filesystem::path& root) {
         return errors;
     }
 
-    std::vector<std::string> paths;
+    std::vector<std::string> paths, animations;
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         fs::path relative = it->path().lexically_relative(root);
@@ -28,10 +29,14 @@ std::vector<ContentError> CheckContent(const std::filesystem::path& root) {
         }
         if (relative.extension() != ".json" || relative.filename() == "settings.json") continue;
         std::string path = relative.generic_string();
-        paths.push_back(path.substr(0, path.size() - 5));
+        if (*relative.begin() == AnimationLibrary::kFolder)
+            animations.push_back(path);
+        else
+            paths.push_back(path.substr(0, path.size() - 5));
     }
     if (ec) errors.push_back({root.string(), "", "content root cannot be listed: " + ec.message()});
     std::sort(paths.begin(), paths.end());
+    std::sort(animations.begin(), animations.end());
 
     // Asset files (meshes, sounds, images) are looked up under the same root while checking.
     struct RootForAssets {
@@ -52,6 +57,7 @@ std::vector<ContentError> CheckContent(const std::filesystem::path& root) {
     // Another scene file (a demo scene) is played on its own: its absolute references are its own.
     for (const auto& t : parsed)
         content::Loader::CheckReferences(*t, false, true, t->isScene() ? t.get() : scene.get(), errors);
+    for (const std::string& path : animations) AnimationLibrary::Load(path, &errors);
 
     // Sounds are opened by listing their folder; one the game would skip is an error here.
     std::string listError;
