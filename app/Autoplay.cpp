@@ -8,6 +8,7 @@
 #include "app/BotBank.h"
 #include "app/BotEconomy.h"
 #include "app/BotReward.h"
+#include "app/BotRocks.h"
 #include "app/BotWagon.h"
 #include "game/base/BaseBuildArea.h"
 #include "game/base/BuildArea.h"
@@ -65,7 +66,8 @@ Autoplay::Autoplay(Scene& scene, Report report)
     : scene_(scene),
       report_(std::move(report)),
       thumb_(scene),
-      economy_(std::make_unique<BotEconomy>(scene)),
+      rocks_(std::make_unique<BotRocks>(scene, [this](const std::string& what) { Say(what); })),
+      economy_(std::make_unique<BotEconomy>(scene, rocks_.get())),
       wagon_(std::make_unique<BotWagon>(scene)),
       bank_(std::make_unique<BotBank>(scene, [this](const std::string& what) { Say(what); })),
       reward_(std::make_unique<BotReward>(scene, [this](const std::string& what) { Say(what); })) {}
@@ -136,7 +138,9 @@ void Autoplay::NoteEvents() {
         lastLevel_ = level;
         lastLevelIndex_ = manager->currentLevelIndex;
         wagon_->NewLevel();
+        rocks_->NewLevel();
     }
+    rocks_->Note();
     if (std::string news = wagon_->TakeNews(); !news.empty()) Say("wagon: " + news);
     for (const auto& pad : economy_->pads())
         if (pad && !pad->needGold && bought_.insert(pad->BUILD_AREA_NAME).second)
@@ -225,7 +229,8 @@ bool Autoplay::ChooseGoal(Goal& goal) {
         // In the base anyway: an upgrade the gold at hand pays for, then on to the next level.
         const BotEconomy::Plan plan = economy_->Invest(*stack, *level);
         framePlan_ = plan.what;
-        goal = plan.any ? Goal{Goal::Stand, plan.position} : Goal{Goal::Base, kBaseSpot};
+        goal = plan.any ? Goal{plan.push ? Goal::Demolish : Goal::Stand, plan.position}
+                        : Goal{Goal::Base, kBaseSpot};
         return true;
     }
     int bricks = stack->BrickCount();
@@ -271,9 +276,15 @@ bool Autoplay::ChooseGoal(Goal& goal) {
     auto stand = [&](const BotEconomy::Plan& plan) {
         if (!plan.any) return false;
         framePlan_ = plan.what;
-        goal = {Goal::Stand, plan.position};
+        goal = {plan.push ? Goal::Demolish : Goal::Stand, plan.position};
         return true;
     };
+    // A rock of the level is one more source of bricks, taken when it is the nearest one while a site
+    // wants bricks (the base's is the drill's stand-in).
+    float rockDistance = std::numeric_limits<float>::max();
+    game::BuildingPartedCollision* rock =
+        rocks_->Nearest(here, BotRocks::Where::Level, rockDistance,
+                        [&](const Vec3& at) { return !bridgePending || wagon_->Reachable(here, at); });
     if (wagonGoal(wagon_->InLevel(here, *level, building != nullptr, time_))) return true;
     // The factory materials: deliver what is carried once there is enough or no more is coming.
     using K = game::CollectibleType;
@@ -319,6 +330,14 @@ bool Autoplay::ChooseGoal(Goal& goal) {
         for (game::BuildArea* s : open)
             if (s->Needs(kind) && stand(economy_->ForMaterial(kind, *stack, building != nullptr)))
                 return true;
+    const game::DrillControl* drill = economy_->drill();
+    const float drillDistance =
+        drill ? FlatDistance(here, drill->transform()->position()) : std::numeric_limits<float>::max();
+    if (rock && !full && site && bricks < siteNeeds && rockDistance < buildingDistance &&
+        (building || rockDistance < drillDistance)) {
+        goal = {Goal::Demolish, rock->transform()->position()};
+        return true;
+    }
     if (building && !full) {
         goal = {Goal::Demolish, building->transform()->position()};
         return true;
@@ -441,8 +460,10 @@ void Autoplay::DriveTowards(const Vec3& target, bool pushInto) {
         bool idleInside = pushInto && vehicle && vehicle->movementState == game::MovementState::Demolish &&
                           breaker && !breaker->canGrow;
         blocked = blocked || idleInside;
-        // In the base nothing is pushed into: stuck there is stuck, whatever the goal.
-        if ((stuck && (!pushInto || InsideBase())) || blocked) {
+        // In the base only a rock is pushed into, while it breaks: stuck there otherwise is stuck, whatever
+        // the goal.
+        const bool breaking = vehicle && vehicle->movementState == game::MovementState::Demolish;
+        if ((stuck && (!pushInto || (InsideBase() && !breaking))) || blocked) {
             economy_->ForgetRounding();
             // Away from what stops it: the building too hard for the breaker, else the goal.
             Vec3 from = target;

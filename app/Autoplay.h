@@ -25,6 +25,7 @@ namespace wy::app {
 class BotBank;
 class BotEconomy;
 class BotReward;
+class BotRocks;
 class BotWagon;
 }  // namespace wy::app
 
@@ -89,6 +90,7 @@ private:
     mutable Ref<game::StackControl> stack_;
     mutable Ref<game::BrickBreaker> breaker_;
     mutable Ref<game::BuildingCollisionControl> detector_;
+    std::unique_ptr<BotRocks> rocks_;
     std::unique_ptr<BotEconomy> economy_;
     std::unique_ptr<BotWagon> wagon_;
     std::string wagonPlan_;

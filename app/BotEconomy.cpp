@@ -1,5 +1,7 @@
 #include "app/BotEconomy.h"
 
+#include "app/BotRocks.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -17,6 +19,7 @@
 #include "game/base/UpgradeCenter.h"
 #include "game/base/UpgradeCenterUpgradePoint.h"
 #include "game/core/Level.h"
+#include "game/demolition/BuildingPartedCollision.h"
 #include "game/items/StackControl.h"
 #include "platform/nav/NavMeshRegistry.h"
 #include "platform/physics/BoxCollider.h"
@@ -98,16 +101,20 @@ struct Footprint {
 constexpr float kSpenderReach = 1.8f;  // half the spender's length, and a little
 constexpr float kCornerClearance = 0.5f;
 
+void AddFootprint(const BoxCollider& box, std::vector<Footprint>& out) {
+    const Vec3 centre = box.transform()->TransformPoint(box.center);
+    const Vec3 half = box.size * box.transform()->lossyScale() * 0.5f;
+    const Vec2 reach(kSpenderReach);
+    out.push_back({Flat(centre) - Flat(half) - reach, Flat(centre) + Flat(half) + reach});
+}
+
 template <class T>
 void AddFootprints(const std::vector<Ref<T>>& receivers, std::vector<Footprint>& out) {
     for (const Ref<T>& receiver : receivers) {
         if (!Shown(receiver.get())) continue;
         auto* box = receiver->gameObject()->template GetComponent<BoxCollider>();
         if (!box || !box->enabled()) continue;
-        const Vec3 centre = box->transform()->TransformPoint(box->center);
-        const Vec3 half = box->size * box->transform()->lossyScale() * 0.5f;
-        const Vec2 reach(kSpenderReach);
-        out.push_back({Flat(centre) - Flat(half) - reach, Flat(centre) + Flat(half) + reach});
+        AddFootprint(*box, out);
     }
 }
 
@@ -121,7 +128,7 @@ int Left(const game::GoldUpgradePoint& point) {
 
 }  // namespace
 
-BotEconomy::BotEconomy(Scene& scene) : scene_(scene) {}
+BotEconomy::BotEconomy(Scene& scene, const BotRocks* rocks) : scene_(scene), rocks_(rocks) {}
 BotEconomy::~BotEconomy() = default;
 
 const BotEconomy::Base& BotEconomy::base() const {
@@ -234,6 +241,8 @@ BotEconomy::Plan BotEconomy::Pay(game::GoldUpgradePoint& point, const std::strin
 }
 
 void BotEconomy::ForgetRounding() {
+    // The vehicle stuck on its way there: that corner is out of its reach (by a wall, say).
+    if (rounding_) refusedCorners_.push_back(*rounding_);
     rounding_.reset();
 }
 
@@ -329,8 +338,15 @@ BotEconomy::Plan BotEconomy::Bricks(const game::StackControl& stack, bool buildi
         if (d.x * d.x + d.z * d.z > 15.f * 15.f) continue;
         return {true, item->transform()->position(), "collect the drill's bricks"};
     }
-    // Nothing on the pile: demolishing is quicker when a building is left, else wait by the pile.
-    if (buildingLeft || drill->debrisStackPoints.empty() || !drill->debrisStackPoints[0]) return {};
+    // Nothing on the pile: demolishing is quicker when a building is left, else the base's rock, else
+    // wait by the pile.
+    if (buildingLeft) return {};
+    float distance = 0.f;
+    if (game::BuildingPartedCollision* rock =
+            rocks_ ? rocks_->Nearest(stack.transform()->position(), BotRocks::Where::Base, distance)
+                   : nullptr)
+        return {true, rock->transform()->position(), "break the base's rock", true};
+    if (drill->debrisStackPoints.empty() || !drill->debrisStackPoints[0]) return {};
     return {true, drill->debrisStackPoints[0]->position(), "wait by the drill"};
 }
 
@@ -341,7 +357,15 @@ Vec3 BotEconomy::AroundReceivers(const Vec3& here, const Vec3& aim, const Vec3& 
     AddFootprints(b.points, all);
     AddFootprints(b.stashes, all);
     AddFootprints(std::vector<Ref<game::ExchangeArea>>{b.exchange}, all);
+    // A rock met on the way starts breaking it: rounded too, unless it is the goal.
+    if (rocks_)
+        for (game::BuildingPartedCollision* rock : rocks_->Standing())
+            if (rock->boxCollider) AddFootprint(*rock->boxCollider, all);
     const Vec2 from = Flat(here), to = Flat(aim), target = Flat(goal);
+    if (glm::distance(target, roundingGoal_) > 1.f) {
+        refusedCorners_.clear();
+        roundingGoal_ = target;
+    }
     std::vector<Footprint> avoid;
     for (const Footprint& f : all)
         if (!f.Contains(target)) avoid.push_back(f);
@@ -404,6 +428,9 @@ Vec3 BotEconomy::AroundReceivers(const Vec3& here, const Vec3& aim, const Vec3& 
     for (const Vec2& c : corners) {
         // A corner already reached is passed: the next one leads on.
         if (glm::distance(from, c) < kCornerClearance || blocking->Crosses(from, c)) continue;
+        bool refused = false;
+        for (const Vec2& r : refusedCorners_) refused = refused || glm::distance(r, c) < kCornerClearance;
+        if (refused) continue;
         bool open = true;
         for (const Footprint& f : avoid) open = open && !f.Contains(c);
         NavMeshHit hit;

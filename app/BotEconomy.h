@@ -23,6 +23,8 @@ class Scene;
 
 namespace wy::app {
 
+class BotRocks;
+
 // The bot's plan in the base: where to stand to get a material, or the gold for an upgrade. It reads
 // the world only; standing on the place does the rest.
 class BotEconomy {
@@ -30,10 +32,12 @@ public:
     struct Plan {
         bool any = false;
         Vec3 position{0.f};
-        std::string what;  // for the progress line: "sell", "stash CementFactory", ...
+        std::string what;   // for the progress line: "sell", "stash CementFactory", ...
+        bool push = false;  // drive into it (a rock to break) rather than stand on it
     };
 
-    explicit BotEconomy(Scene& scene);
+    // `rocks`, when given, offers the base's rock as a source of bricks.
+    explicit BotEconomy(Scene& scene, const BotRocks* rocks = nullptr);
     ~BotEconomy();
 
     // Getting `kind` (cement, grass or wood) for a site: buy its factory, stash bricks, collect the output.
@@ -51,13 +55,15 @@ public:
     // Drops an upgrade under way (the level moved on).
     void ForgetInvestment();
 
-    // Bricks without demolition: the drill's pile.
+    // Bricks without a building to demolish: the drill's pile, else the base's rock while the pile is
+    // empty.
     Plan Bricks(const game::StackControl& stack, bool buildingLeft);
 
     // Where to steer on the way from `here` to `aim` (the next path corner) so as not to cross a pad,
-    // point, stash or the exchange other than the one at `goal`: each takes from the stack at a touch.
+    // point, stash or the exchange other than the one at `goal` (each takes from the stack at a touch),
+    // nor a rock other than the goal (meeting one starts breaking it).
     Vec3 AroundReceivers(const Vec3& here, const Vec3& aim, const Vec3& goal) const;
-    // Chooses the way round afresh (the vehicle was stuck on it).
+    // Chooses the way round afresh (the vehicle was stuck on it), and not by that corner again.
     void ForgetRounding();
 
     // The base's parts, found once (the scene's base lives for the whole run).
@@ -75,10 +81,14 @@ private:
     Plan Pay(game::GoldUpgradePoint& point, const std::string& what, const game::StackControl& stack);
 
     Scene& scene_;
+    const BotRocks* rocks_;
     mutable std::unique_ptr<Base> base_;
     std::unique_ptr<Investment> investment_;
     bool selling_ = false;
     mutable std::optional<Vec2> rounding_;  // the corner being driven round
+    // Corners the vehicle got stuck on the way to, left out until the goal changes.
+    mutable std::vector<Vec2> refusedCorners_;
+    mutable Vec2 roundingGoal_{0.f};
 };
 
 }  // namespace wy::app

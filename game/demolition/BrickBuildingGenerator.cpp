@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "game/demolition/PartNodes.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLimits.h"
 #include "platform/content/FieldTraits.h"
@@ -18,8 +19,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int kMaxCells = 64;
-// A hair smaller than the brick, so neighbours never count as touching before they come loose.
-constexpr float kColliderFill = 0.98f;
 
 bool ReadSize(const json& node, int out[3], std::string& error) {
     if (!node.contains("size")) {
@@ -36,29 +35,6 @@ bool ReadSize(const json& node, int out[3], std::string& error) {
         error = "brick_building size wants three whole numbers from 1 to " + std::to_string(kMaxCells) +
                 ", got " + wy::content::Describe(s);
     return ok;
-}
-
-bool ReadColor(const json& value, json& out, std::string& error) {
-    wy::Color c;
-    wy::FieldError e;
-    if (!wy::FieldTraits<wy::Color>::Read(value, c, wy::ResolveContext(), e)) {
-        error = e.message;
-        return false;
-    }
-    out = {c.r, c.g, c.b, c.a};
-    return true;
-}
-
-json Part(int index, const wy::Vec3& position, const wy::Vec3& brick, const json& color, float mass) {
-    return {
-        {"name", "Part_" + std::to_string(index)},
-        {"transform",
-         {{"position", {position.x, position.y, position.z}}, {"scale", {brick.x, brick.y, brick.z}}}},
-        {"components",
-         json::array({{{"type", "MeshRenderer"}, {"mesh", "cube"}, {"material", {{"color", color}}}},
-                      {{"type", "BoxCollider"}, {"size", {kColliderFill, kColliderFill, kColliderFill}}},
-                      {{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", true}, {"mass", mass}},
-                      {{"type", "Bricks"}}})}};
 }
 
 }  // namespace
@@ -95,14 +71,8 @@ WY_GENERATOR(brick_building) {
         hollow = node["hollow"].get<bool>();
     }
     float mass = 1.f;
-    if (node.contains("mass")) {
-        if (!node["mass"].is_number() || !(node["mass"].get<float>() > 0.f) ||
-            !std::isfinite(node["mass"].get<float>()))
-            return wy::Generated::Fail(
-                "brick_building mass wants a number above 0, got " + wy::content::Describe(node["mass"]),
-                "/mass");
-        mass = node["mass"].get<float>();
-    }
+    if (!game::parts::ReadMass(node, "brick_building", mass, error))
+        return wy::Generated::Fail(error, "/mass");
     json colors = json::array({{0.85f, 0.35f, 0.25f, 1.f}});
     if (node.contains("colors")) {
         const json& list = node["colors"];
@@ -113,13 +83,13 @@ WY_GENERATOR(brick_building) {
         colors = json::array();
         for (size_t i = 0; i < list.size(); ++i) {
             json c;
-            if (!game::ReadColor(list[i], c, error))
+            if (!game::parts::ReadColor(list[i], c, error))
                 return wy::Generated::Fail("brick_building colour " + error, "/colors/" + std::to_string(i));
             colors.push_back(c);
         }
     }
     json roof;
-    if (node.contains("roofColor") && !game::ReadColor(node["roofColor"], roof, error))
+    if (node.contains("roofColor") && !game::parts::ReadColor(node["roofColor"], roof, error))
         return wy::Generated::Fail("brick_building roofColor " + error, "/roofColor");
 
     const int nx = size[0], layers = size[1], nz = size[2];
@@ -142,7 +112,7 @@ WY_GENERATOR(brick_building) {
                 if (hollow && !top && !edge) continue;
                 wy::Vec3 p((float(x) - float(nx - 1) * 0.5f) * brick.x, (float(y) + 0.5f) * brick.y,
                            (float(z) - float(nz - 1) * 0.5f) * brick.z);
-                out.nodes.push_back(game::Part(index++, p, brick, color, mass));
+                out.nodes.push_back(game::parts::PartNode(index++, p, brick, color, mass));
             }
     }
     return out;

@@ -7,6 +7,7 @@
 #include "game/core/Sounds.h"
 #include "game/core/TutorialTracker.h"
 #include "game/demolition/Bricks.h"
+#include "game/demolition/SpawnedRock.h"
 #include "game/items/Collectible.h"
 #include "game/items/StackControl.h"
 #include "game/services/AdManager.h"
@@ -91,7 +92,8 @@ void BuildingPartedCollision::CollapseBuilding() {
     Analytics::SendDesignEvent("building_collapsed:" + buildingName);
     if (AdManager::instance) AdManager::instance->ShowInterstitialAd();
     TutorialTracker::CompleteOn(*this);
-    // The rock's respawn joins here when that component arrives.
+    // A rock's respawn comes last.
+    if (auto* rock = GetComponent<SpawnedRock>()) rock->DestroyedRock();
 }
 
 void BuildingPartedCollision::GiveBrick(const wy::Vec3& position) {

@@ -69,12 +69,14 @@ const Collectible* Waiting(const std::vector<wy::Ref<Collectible>>& items) {
     return nullptr;
 }
 
-// Bricks when no building is left to give them: the drill's pile, or beside it while it drills.
+// Bricks when no building is left to give them: the drill's pile, a rock, or beside the drill while it
+// drills.
 std::optional<Goal> DrillBricks(const GoalSituation& s) {
     const DrillControl* drill = s.in.places->drill.get();
     if (!Shown(drill) || s.full) return std::nullopt;
     if (const Collectible* item = Waiting(drill->generatedMaterials))
         return MakeGoal(Goal::Kind::Pickup, At(*item), "Pick up the drill's bricks");
+    if (s.rock.found()) return MakeGoal(Goal::Kind::Building, s.rock.position, "Break the rock");
     if (drill->debrisStackPoints.empty() || !drill->debrisStackPoints[0]) return std::nullopt;
     return MakeGoal(Goal::Kind::Pickup, drill->debrisStackPoints[0]->position(), "Wait for the drill");
 }

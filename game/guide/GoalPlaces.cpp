@@ -8,6 +8,7 @@
 #include "game/base/GoldUpgradePoint.h"
 #include "game/base/StashArea.h"
 #include "game/base/UpgradeCenter.h"
+#include "game/demolition/RockSpawner.h"
 #include "game/modes/TargetBuildingParted.h"
 #include "game/money/BankControl.h"
 #include "platform/scene/Scene.h"
@@ -35,6 +36,7 @@ GoalPlaces GoalPlaces::Gather(const wy::Scene& scene) {
     p.stashes = AllOf<StashArea>(scene);
     p.upgradePoints = AllOf<GoldUpgradePoint>(scene);
     p.partBuilt = AllOf<TargetBuildingParted>(scene);
+    p.rockSpawners = AllOf<RockSpawner>(scene);
     return p;
 }
 

@@ -17,13 +17,14 @@ class DrillControl;
 class ExchangeArea;
 class FactoryScript;
 class GoldUpgradePoint;
+class RockSpawner;
 class StashArea;
 class TargetBuildingParted;
 class UpgradeCenter;
 
 // The places outside a level's parcels and sites that can be a goal: the base's pads and producers, the
-// bank and the part-built buildings. Gathered once per loaded level (hidden ones too: they show later), so
-// the marker never searches the scene per frame.
+// bank, the part-built buildings and the rock spawners. Gathered once per loaded level (hidden ones too:
+// they show later), so the marker never searches the scene per frame.
 class GoalPlaces {
 public:
     static GoalPlaces Gather(const wy::Scene& scene);
@@ -36,6 +37,7 @@ public:
     std::vector<wy::Ref<StashArea>> stashes;
     std::vector<wy::Ref<GoldUpgradePoint>> upgradePoints;
     std::vector<wy::Ref<TargetBuildingParted>> partBuilt;
+    std::vector<wy::Ref<RockSpawner>> rockSpawners;
 
     // The factory making a material and the pad that sells it; null for bricks and gold.
     FactoryScript* FactoryOf(CollectibleType kind) const;

@@ -5,6 +5,8 @@
 #include "game/core/DemolishParcel.h"
 #include "game/core/Level.h"
 #include "game/demolition/BuildingPartedCollision.h"
+#include "game/demolition/RockSpawner.h"
+#include "game/guide/GoalPlaces.h"
 #include "game/guide/GoalSources.h"
 #include "game/items/StackControl.h"
 #include "platform/scene/GameObject.h"
@@ -37,6 +39,13 @@ Goal MakeGoal(Goal::Kind kind, wy::Vec3 position, std::string hint) {
 
 GoalSituation::GoalSituation(const GoalInputs& inputs) : in(inputs) {
     full = in.stack && int(in.stack->collectedItems.size()) >= in.stack->currentStackCapacity;
+    if (in.places)
+        for (const auto& spawner : in.places->rockSpawners)
+            if (const BuildingPartedCollision* r = spawner ? spawner->standingRock() : nullptr) {
+                rock.Offer(in.vehicle, r->transform()->position());
+                if (in.level && spawner->gameObject()->GetComponentInParent<Level>() == in.level)
+                    levelRock.Offer(in.vehicle, r->transform()->position());
+            }
     if (!in.level) return;
     for (const auto& s : in.level->buildAreaList)
         if (s && s->gameObject()->activeInHierarchy() && !s->completed()) sites.push_back(s.get());
@@ -76,6 +85,12 @@ int GoalSituation::CarriedItems() const {
          {CollectibleType::Brick, CollectibleType::Cement, CollectibleType::Grass, CollectibleType::Wood})
         items += Carried(kind);
     return items;
+}
+
+bool GoalSituation::BricksWanted() const {
+    int wanted = 0;
+    for (const BuildArea* site : sites) wanted += std::max(0, site->StillNeeded(CollectibleType::Brick));
+    return wanted > Carried(CollectibleType::Brick);
 }
 
 float GoalSituation::DistanceTo(wy::Vec3 at) const {

@@ -27,9 +27,12 @@ struct GoalSituation {
     std::vector<const BuildArea*> sites;  // open and not yet built, nearest first
     Nearest breakable;                    // standing buildings the breaker can break
     Nearest hard;                         // standing buildings too hard for it
+    Nearest rock;                         // standing rocks, an endless source of bricks
+    Nearest levelRock;                    // of those, the ones on the level being played
 
     int Carried(CollectibleType kind) const;
-    int CarriedItems() const;  // the materials riding the stack (gold is not carried as items)
+    int CarriedItems() const;   // the materials riding the stack (gold is not carried as items)
+    bool BricksWanted() const;  // an open site still wants more bricks than the stack carries
     float DistanceTo(wy::Vec3 at) const;
 };
 

@@ -57,6 +57,10 @@ std::optional<Goal> DeliverToSite(const GoalSituation& s) {
 
 std::optional<Goal> BreakBuilding(const GoalSituation& s) {
     if (!s.breakable.found() || s.full) return std::nullopt;
+    // A nearer rock of the level gives the bricks a site waits for; the buildings still have to go for
+    // the parcels.
+    if (s.levelRock.found() && s.levelRock.distance < s.breakable.distance && s.BricksWanted())
+        return MakeGoal(Goal::Kind::Building, s.levelRock.position, "Break the rock");
     return MakeGoal(Goal::Kind::Building, s.breakable.position, "Break buildings");
 }
 
