@@ -61,6 +61,7 @@ void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
     e.builtScale = lossyScale;
     e.query.setCollisionShape(e.shape.get());
     backend_->query.updateSingleAabb(&e.query);
+    ++queryUpdates_;
     e.shape->getAabb(e.pose, e.aabbMin, e.aabbMax);
     if (e.staticObject) {
         WakeAround(*e.staticObject);
@@ -95,6 +96,7 @@ void PhysicsWorld::MovePose(ColliderEntry& e, const btTransform& pose) {
     e.pose = pose;
     e.query.setWorldTransform(pose);
     backend_->query.updateSingleAabb(&e.query);
+    ++queryUpdates_;
     e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
     MarkChanged(e, kMoved);
 }
@@ -105,6 +107,7 @@ void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
     e.pose = pose;
     e.query.setWorldTransform(pose);
     backend_->query.updateSingleAabb(&e.query);
+    ++queryUpdates_;
     e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
     MarkChanged(e, kMoved);
     if (e.staticObject) {
@@ -183,7 +186,7 @@ void PhysicsWorld::ApplyBodyMode(BodyEntry& b) {
     b.kinematic = rb.isKinematic;
     // Which pairs are tested, and by whom, depends on the mode.
     if (wasKinematic != b.kinematic) {
-        dynamicBodies_ += b.kinematic ? -1 : 1;
+        ListDynamic(b, !b.kinematic);
         for (ColliderEntry* e : b.colliders) MarkChanged(*e);
     }
     backend_->sim.Touch(body);
