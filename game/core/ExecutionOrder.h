@@ -15,6 +15,7 @@ inline constexpr int kGameManager = -50;
 // The money and the base buildings' saved counts are known before any other first frame reads them.
 inline constexpr int kGameController = -40;
 inline constexpr int kDefault = wy::order::kDefault;
+inline constexpr int kWorldAnchor = wy::order::kWorldAnchor;
 inline constexpr int kParticleSystem = wy::order::kParticleSystem;
 
 }  // namespace game::order

@@ -19,7 +19,7 @@
 
 namespace game {
 
-WY_COMPONENT_FIELDS(GameController, targetBuildingList, buildCountsArray, BridgesBuildCountsArray,
+WY_COMPONENT_FIELDS(GameController, targetBuildingList, buildCountsArray, Bridges, BridgesBuildCountsArray,
                     MoneySpawners, MoneySpawnCountsArray, InGameCurrency, CurrencyText, PopUpPanel,
                     MoneyAddedText, CanShowPopUp, PopUpCounter, ShowPopUpTime, IsRewardedClicked,
                     isRewardedEventReceived, IsNothanksClicked, NoThanksButton, RewardedButton,

@@ -4,6 +4,7 @@
 
 #include "game/core/ExecutionOrder.h"
 #include "game/core/PlayerConfig.h"
+#include "game/modes/BridgeHandler.h"
 #include "game/modes/TargetBuildingParted.h"
 #include "game/modes/VehicleModeChanger.h"
 #include "platform/content/Reflection.h"
@@ -27,6 +28,8 @@ public:
     std::vector<wy::Ref<TargetBuildingParted>> targetBuildingList;
     std::vector<int> buildCountsArray;  // one build count per base building id
     static inline const std::string BASEPREFKEY = "BasePref";
+    // Declared for content; a bridge saves its own count through its level.
+    std::vector<wy::Ref<BridgeHandler>> Bridges;
     std::vector<int> BridgesBuildCountsArray;
     std::vector<wy::Ref<MoneySpawner>> MoneySpawners;
     std::vector<int> MoneySpawnCountsArray;

@@ -15,7 +15,8 @@ protected:
     const std::string bank = "/World/Base/Economy/Bank";
 };
 
-// The bank stands (its building's parts come from pouring, which this run skips), starts full and earns;
+// The bank stands (its building's parts come from pouring, which this run skips; its completion shows the
+// upgrade pad), starts full and earns;
 // the bot collects, answers the pop-up both ways and buys upgrades for money and for a video. Money,
 // the bank's levels and its store are saved and come back after a restart.
 TEST_F(Money, TheBotCollectsFromTheBankAndARestartKeepsMoneyLevelsAndStore) {
@@ -27,6 +28,7 @@ TEST_F(Money, TheBotCollectsFromTheBankAndARestartKeepsMoneyLevelsAndStore) {
             "set " + bank + "/Building TargetBuildingParted IsCompleted true",
             "set /GameController GameController ShowPopUpTime 5"};
         for (const std::string& set : setUp) ASSERT_TRUE(console.Ask(set).value("ok", false)) << set;
+        ASSERT_TRUE(console.Ask("active " + bank + "/UpgradePad true").value("activeSelf", false));
         json run = console.Ask("autoplay 130");
         std::string lines = run.dump();
         EXPECT_NE(lines.find("bonus pop-up: watched a video for double"), std::string::npos) << lines;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/WorldAnchor.h"
 #include "support/ScreenSize.h"
 
 using namespace wy;
@@ -132,3 +136,82 @@ TEST(UIRectTransform, LocalScaleShrinksTheElementAndItsChildrenAboutThePivot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A main camera at the origin looking down +z, a canvas, and an anchored element over a world point.
+struct AnchorWorld {
+    wy::test::ScreenSize screen{540, 960};
+    Scene scene;
+    Camera* camera = nullptr;
+    Transform* point = nullptr;
+    WorldAnchor* anchor = nullptr;
+    CanvasGroup* group() const { return anchor->GetComponent<CanvasGroup>(); }
+
+    AnchorWorld() {
+        GameObject* eye = scene.CreateObject("Main Camera");
+        eye->tag = "MainCamera";
+        camera = eye->AddComponent<Camera>();
+        point = scene.CreateObject("Point")->transform();
+        GameObject* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        GameObject* element = scene.CreateObject("Circle");
+        element->transform()->SetParent(canvas->transform());
+        element->AddComponent<RectTransform>();
+        anchor = element->AddComponent<WorldAnchor>();
+        anchor->target = point;
+        anchor->maxDistance = 30.f;
+    }
+};
+
+}  // namespace
+
+TEST(WorldAnchor, FollowsThePointOnScreenAndFadesOutWhereItCannotBeSeen) {
+    AnchorWorld w;
+    auto* rect = w.anchor->GetComponent<RectTransform>();
+
+    w.point->SetPosition({0, 0, 10});  // straight ahead: the screen's centre
+    w.scene.RunFrame(1.f / 60.f);
+    EXPECT_TRUE(w.anchor->inView());
+    EXPECT_FLOAT_EQ(w.group()->alpha(), 1.f);
+    Vec2 centre = Canvas::ScreenToCanvas({270.f, 480.f});
+    EXPECT_NEAR(rect->PivotCanvasPosition().x, centre.x, 0.01f);
+    EXPECT_NEAR(rect->PivotCanvasPosition().y, centre.y, 0.01f);
+
+    w.anchor->screenOffset = {0.f, 100.f};
+    w.point->SetPosition({2, 0, 10});  // to the right, lifted by the offset
+    w.scene.RunFrame(1.f / 60.f);
+    EXPECT_GT(rect->PivotCanvasPosition().x, centre.x);
+    EXPECT_NEAR(rect->PivotCanvasPosition().y, centre.y + 100.f, 0.01f);
+
+    struct Case {
+        const char* what;
+        Vec3 at;
+    };
+    const Case hidden[] = {{"behind the camera", {0, 0, -10}},
+                           {"beyond the distance", {0, 0, 40}},
+                           {"off the side of the screen", {50, 0, 10}}};
+    for (const Case& c : hidden) {
+        w.point->SetPosition(c.at);
+        w.scene.RunFrame(1.f / 60.f);
+        EXPECT_FALSE(w.anchor->inView()) << c.what;
+        EXPECT_FLOAT_EQ(w.group()->alpha(), 0.f) << c.what;
+    }
+    // Hidden or not, it never takes a touch from the joystick under it.
+    EXPECT_FALSE(CanvasGroup::EffectiveBlocksRaycasts(*w.anchor->gameObject()));
+}
+
+TEST(WorldAnchor, WithoutATargetOrACameraItStaysHiddenAndSaysSoOnce) {
+    AnchorWorld w;
+    LogCapture log;
+    w.anchor->target = nullptr;
+    for (int i = 0; i < 3; ++i) w.scene.RunFrame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(w.group()->alpha(), 0.f);
+    EXPECT_EQ(log.Count("no target is set"), 1);
+
+    w.anchor->target = w.point;
+    w.camera->gameObject()->tag = "Untagged";
+    for (int i = 0; i < 3; ++i) w.scene.RunFrame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(w.group()->alpha(), 0.f);
+    EXPECT_EQ(log.Count("no main camera"), 1);
+}

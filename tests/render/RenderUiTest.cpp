@@ -178,6 +178,23 @@ TEST_F(RenderUi, WorldLabelsFollowTheOpacityGroupsAboveThem) {
     group->SetAlpha(0.f);
     Draw(scene, kW, kH);
     EXPECT_EQ(stats().sprites, 0) << "a label under a group at 0 is not drawn";
+
+    // It scales with its object too: a warning that pops in from scale 0 is not there before it does.
+    group->SetAlpha(1.f);
+    holder->transform()->SetLocalScale(Vec3(0.f));
+    Draw(scene, kW, kH);
+    EXPECT_EQ(stats().sprites, 0) << "a label at scale 0 is not drawn";
+    holder->transform()->SetLocalScale(Vec3(1.f));
+    render::Image small = Draw(scene, kW, kH);
+    holder->transform()->SetLocalScale(Vec3(3.f));
+    render::Image large = Draw(scene, kW, kH);
+    auto inked = [](const render::Image& image) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+            if (image.rgba[i] > 200 && image.rgba[i + 1] > 200 && image.rgba[i + 2] > 200) ++n;
+        return n;
+    };
+    EXPECT_GT(inked(large), 4 * inked(small)) << "three times the scale, about nine times the ink";
 }
 
 TEST_F(RenderUi, AdOverlayCoversTheGameAndItsCloseButtonCloses) {

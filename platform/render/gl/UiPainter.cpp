@@ -395,7 +395,11 @@ void UiPainter::Labels(Scene& scene, const Camera& camera, const Frustum& view, 
             r = label->transform()->right();
             u = label->transform()->up();
         }
-        float fontSize = label->size / font.LineHeight(1.f);
+        // A label grows and shrinks with its object (a warning popping in from scale 0).
+        const Vec3 scale = glm::abs(label->transform()->lossyScale());
+        const float grown = std::max(scale.x, scale.y);
+        if (grown <= 0.f) continue;
+        float fontSize = label->size * grown / font.LineHeight(1.f);
         TextLayout layout = font.Layout(label->text, fontSize, 0.f, 0.5f);
         Vec3 centre = label->WorldPosition();
         // Centred on its position, so half its diagonal bounds it. Labels behind the camera would mirror onto

@@ -13,6 +13,7 @@ TEST(ExecutionOrder, EveryTypeOffTheDefaultIsInTheTable) {
                                               {"AdManager", game::order::kAdManager},
                                               {"GameManager", game::order::kGameManager},
                                               {"GameController", game::order::kGameController},
+                                              {"WorldAnchor", game::order::kWorldAnchor},
                                               {"ParticleSystem", game::order::kParticleSystem}};
     std::map<std::string, int> registered;
     for (const wy::TypeInfo* type : wy::TypeRegistry::All())
