@@ -4,6 +4,7 @@
 
 #include "game/base/BaseHub.h"
 #include "game/base/FactoryScript.h"
+#include "game/core/TutorialTracker.h"
 #include "game/services/Analytics.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -66,6 +67,7 @@ void BaseBuildArea::CheckNeeds(bool fromLoad) {
         Analytics::SendDesignEvent("FactoryPurchased:" + std::to_string(base::CurrentLevelIndex()) + ":" +
                                    BUILD_AREA_NAME);
         base::AskInterstitial();
+        TutorialTracker::CompleteOn(*this);
     }
 }
 

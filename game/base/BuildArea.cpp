@@ -8,6 +8,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/SavedValues.h"
 #include "game/core/Sounds.h"
+#include "game/core/TutorialTracker.h"
 #include "game/services/AdManager.h"
 #include "game/services/Analytics.h"
 #include "platform/core/Log.h"
@@ -178,6 +179,7 @@ void BuildArea::CheckVisualNeeds(bool calledFromLoad) {
                            "BuildArea: no game manager with a level manager; completion events say level 0");
     Analytics::SendDesignEvent("BuildAreaCompleted:" + std::to_string(levelIndex) + ":" + BUILDAREANAME);
     if (AdManager::instance) AdManager::instance->ShowInterstitialAd();
+    TutorialTracker::CompleteOn(*this);
 }
 
 void BuildArea::BuildAreaCompleteOperations() {

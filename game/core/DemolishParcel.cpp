@@ -2,6 +2,7 @@
 
 #include "game/base/BuildArea.h"
 #include "game/core/ArrayPrefs.h"
+#include "game/core/TutorialTracker.h"
 #include "game/demolition/BuildingPartedCollision.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -59,6 +60,7 @@ void DemolishParcel::OnBuildingDemolished(int indexInParcel) {
     if (completedCount == int(completedBuildings.size())) {
         wy::Log::Debug("PARCEL CLEARED, ACTIVATE BUILD ZONE(S)");
         ActivateBuildAreas();
+        TutorialTracker::CompleteOn(*this);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/PoolManager.h"
 #include "game/core/Sounds.h"
+#include "game/core/TutorialTracker.h"
 #include "game/demolition/Bricks.h"
 #include "game/items/Collectible.h"
 #include "game/items/StackControl.h"
@@ -89,7 +90,8 @@ void BuildingPartedCollision::CollapseBuilding() {
     Analytics::SendGameEvent("building_collapsed", {{"buildingName", buildingName}});
     Analytics::SendDesignEvent("building_collapsed:" + buildingName);
     if (AdManager::instance) AdManager::instance->ShowInterstitialAd();
-    // The tutorial's step and the rock's respawn join here when those components arrive.
+    TutorialTracker::CompleteOn(*this);
+    // The rock's respawn joins here when that component arrives.
 }
 
 void BuildingPartedCollision::GiveBrick(const wy::Vec3& position) {

@@ -4,6 +4,7 @@
 
 #include "game/core/ArrayPrefs.h"
 #include "game/core/Level.h"
+#include "game/core/TutorialTracker.h"
 #include "game/modes/FillControl.h"
 #include "game/money/GameController.h"
 #include "game/services/AdManager.h"
@@ -121,6 +122,8 @@ void TargetBuildingParted::Complete(bool withInterstitial) {
     if (withInterstitial && AdManager::instance) AdManager::instance->ShowInterstitialAd();
     Analytics::SendGameEvent("building_completed", {{"buildingName", buildingName}});
     Analytics::SendDesignEvent("building_completed:" + buildingName);
+    // Only the unit that shows the last part passes a tutorial step, not a building without parts.
+    if (withInterstitial) TutorialTracker::CompleteOn(*this);
     if (withInterstitial && brickNeededText) {
         if (auto* parent = brickNeededText->transform()->parent()) parent->gameObject()->SetActive(false);
     }

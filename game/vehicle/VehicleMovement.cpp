@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "game/core/GameManager.h"
+#include "game/core/TutorialTracker.h"
 #include "game/vehicle/BuildingSurface.h"
 #include "game/vehicle/CameraFollow.h"
 #include "platform/core/Log.h"
@@ -115,6 +116,11 @@ void VehicleMovement::MovePlayer() {
         movement = wy::Vec3(stick.x, 0.f, stick.y);
         agent->Move(wy::Vec3(stick.x * dt * RunSpeed, 0.f, stick.y * dt * RunSpeed));
         agent->SetDestination(transform()->position() + movement);
+        if (!hasDriven_ && glm::length(stick) > 0.f) {
+            // The first drive of a run passes the tutorial's "drag to drive" hint.
+            hasDriven_ = true;
+            TutorialTracker::CompleteOn(*this);
+        }
         if (glm::length(direction) > 0.f) {
             const wy::Quat look = wy::math::LookRotation(direction);
             transform()->SetRotation(

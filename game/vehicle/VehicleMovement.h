@@ -55,6 +55,8 @@ public:
 private:
     void SequenceEnded();
     void LateEnableSequence();
+
+    bool hasDriven_ = false;
     WY_RUNTIME_STATE(VehicleMovement, pushedBuilding)
 
     WY_COMPONENT(VehicleMovement, 0, demolishControl, variableJoystick, RunSpeed, FirstSpeed, BreakSpeed,

@@ -181,5 +181,60 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
     }
 }
 
+// Each tutorial hint sits above the banner, inside the screen and clear of every guide element (the goal
+// panel, the counters, the buttons, the level's messages), and its text fits its place wrapped.
+TEST_F(GuideHud, TutorialHintsLeaveTheGuideClearAndTheirTextsFit) {
+    GameScene game;
+    render::FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.Load(render::FontAtlas::DefaultFontPath(), error)) << error;
+    const char* guide[] = {"/Canvas/Inventory/Gold",
+                           "/Canvas/Inventory/Brick",
+                           "/Canvas/Inventory/Cement",
+                           "/Canvas/Inventory/Grass",
+                           "/Canvas/Inventory/Wood",
+                           "/Canvas/Hud/Goal",
+                           "/Canvas/Hud/Complete",
+                           "/Canvas/UpgradeNeeded",
+                           "/Canvas/GoToBase",
+                           "/Canvas/NextLevel",
+                           "/Canvas/Money",
+                           "/Canvas/Wagon",
+                           "/Canvas/Modes"};
+    game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->anchoredPosition.x = -230.f;
+    GameObject* tutorial = game.Find("/Canvas/Tutorial");
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_FALSE(tutorial->transform()->children().empty());
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        for (Transform* hint : tutorial->transform()->children()) {
+            SCOPED_TRACE(hint->gameObject()->name);
+            hint->gameObject()->SetActive(true);
+            Draw(game.world.scene(), w, h);
+            const UIRect screen = Canvas::Rect();
+            const UIRect r = hint->GetComponent<RectTransform>()->LayoutRect();
+            EXPECT_GE(r.min.x, screen.min.x);
+            EXPECT_LE(r.max().x, screen.max().x);
+            EXPECT_GE(r.min.y, render::BannerRect().max().y) << "clear of the banner";
+            for (const char* path : guide) {
+                const UIRect o = game.Find(path)->GetComponent<RectTransform>()->LayoutRect();
+                EXPECT_FALSE(r.min.x < o.max().x && o.min.x < r.max().x && r.min.y < o.max().y &&
+                             o.min.y < r.max().y)
+                    << "covers " << path;
+            }
+            auto* text = hint->gameObject()->GetComponentInChildren<UIText>(true);
+            ASSERT_NE(text, nullptr);
+            const UIRect place = text->gameObject()->GetComponent<RectTransform>()->LayoutRect();
+            EXPECT_TRUE(place.min.x >= r.min.x && place.max().x <= r.max().x && place.min.y >= r.min.y &&
+                        place.max().y <= r.max().y);
+            const Vec2 size = font.Layout(text->text, text->fontSize, place.size.x).size;
+            EXPECT_LE(size.x, place.size.x) << "\"" << text->text << "\"";
+            EXPECT_LE(size.y, place.size.y) << "\"" << text->text << "\" takes too many lines";
+            EXPECT_GE(text->fontSize * Canvas::ScaleFactor(), 22.f) << "readable on the phone";
+            hint->gameObject()->SetActive(false);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wy

@@ -6,6 +6,7 @@
 
 #include "platform/render/MeshRenderer.h"
 
+#include "core/TutorialRig.h"
 #include "game/core/GameManager.h"
 #include "game/demolition/BuildingPartedCollision.h"
 #include "game/demolition/DemolishControl.h"
@@ -158,6 +159,22 @@ TEST_P(VehicleDriving, StickDrivesWheelsAndPitchUntilReleased) {
 
 INSTANTIATE_TEST_SUITE_P(OnAndOffTheMesh, VehicleDriving, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "OnMesh" : "OffMesh"; });
+
+// The first drive of a run passes the tutorial's step: a press without a deflection does not, and off
+// the navigation mesh nothing drives.
+TEST_P(VehicleDriving, TheFirstDrivePassesTheTutorialsStep) {
+    const bool onMesh = GetParam();
+    DriveRig rig(onMesh ? wy::Vec3(0.f) : wy::Vec3(100.f, 0.f, 100.f), 40.f);
+    game::test::TutorialRig tutorial(rig.world.scene(), 2);
+    game::test::TutorialRig::Track(rig.vehicle, 0);
+    rig.world.Step();
+    rig.world.Joystick(0.f, 0.f);
+    rig.world.Step(10);
+    EXPECT_EQ(tutorial.Shown(), 0);
+    rig.world.Joystick(0.f, 1.f);
+    rig.world.Step(10);
+    EXPECT_EQ(tutorial.Shown(), onMesh ? 1 : 0);
+}
 
 TEST(VehicleMovement, NeverDrivesOffTheNavigationMesh) {
     DriveRig rig(wy::Vec3(0.f), 10.f);
