@@ -61,7 +61,6 @@ void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
     e.builtScale = lossyScale;
     e.query.setCollisionShape(e.shape.get());
     backend_->query.updateSingleAabb(&e.query);
-    ++queryUpdates_;
     e.shape->getAabb(e.pose, e.aabbMin, e.aabbMax);
     if (e.staticObject) {
         WakeAround(*e.staticObject);
@@ -96,7 +95,6 @@ void PhysicsWorld::MovePose(ColliderEntry& e, const btTransform& pose) {
     e.pose = pose;
     e.query.setWorldTransform(pose);
     backend_->query.updateSingleAabb(&e.query);
-    ++queryUpdates_;
     e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
     MarkChanged(e, kMoved);
 }
@@ -107,7 +105,6 @@ void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
     e.pose = pose;
     e.query.setWorldTransform(pose);
     backend_->query.updateSingleAabb(&e.query);
-    ++queryUpdates_;
     e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
     MarkChanged(e, kMoved);
     if (e.staticObject) {

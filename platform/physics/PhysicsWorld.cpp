@@ -175,7 +175,6 @@ void PhysicsWorld::Register(Collider& c) {
     e.query.setWorldTransform(e.pose);
     e.query.setUserPointer(&e);
     backend_->query.addCollisionObject(&e.query);
-    ++queryUpdates_;
     colliders_.Add(std::move(owned));
     e.pending = &backend_->pendingColliders;
     AddFields(backend_->colliderFields, e);
@@ -638,12 +637,10 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     stats_ = {};
     auto t0 = Clock::now();
     SyncTransforms();
-    // The query tree never runs Bullet's own pair pass, so it gets that pass's upkeep here, as much as
-    // what moved in it since calls for: a tree nothing moved in keeps its shape.
+    // The query tree never runs Bullet's own pair pass, so it gets that pass's upkeep here, every step:
+    // a tree built leaf by leaf as a level loads is refined while it stands, ready for its collapse.
     btDbvt& tree = backend_->queryBroadphase.m_sets[0];
-    if (queryUpdates_ > 0)
-        tree.optimizeIncremental(1 + int(std::min(size_t(tree.m_leaves / 100), queryUpdates_)));
-    queryUpdates_ = 0;
+    tree.optimizeIncremental(1 + tree.m_leaves / 100);
     bool simulate = !dynamic_.empty();
     if (simulate) {
         for (BodyEntry* b : dynamic_) {

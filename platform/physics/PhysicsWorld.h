@@ -153,7 +153,6 @@ private:
     // While nothing is dynamic Bullet's broadphase is not kept up; objects moved meanwhile are marked and
     // brought up to date once a dynamic body comes.
     bool simAabbsStale_ = false;
-    size_t queryUpdates_ = 0;  // query-tree leaves moved or added since its last upkeep
     bool delivering_ = false;
     StepStats stats_;
 };
