@@ -7,6 +7,7 @@
 
 #include "app/BotBank.h"
 #include "app/BotEconomy.h"
+#include "app/BotReward.h"
 #include "app/BotWagon.h"
 #include "game/base/BaseBuildArea.h"
 #include "game/base/BuildArea.h"
@@ -66,7 +67,8 @@ Autoplay::Autoplay(Scene& scene, Report report)
       thumb_(scene),
       economy_(std::make_unique<BotEconomy>(scene)),
       wagon_(std::make_unique<BotWagon>(scene)),
-      bank_(std::make_unique<BotBank>(scene, [this](const std::string& what) { Say(what); })) {}
+      bank_(std::make_unique<BotBank>(scene, [this](const std::string& what) { Say(what); })),
+      reward_(std::make_unique<BotReward>(scene, [this](const std::string& what) { Say(what); })) {}
 
 Autoplay::~Autoplay() {
     AdService::SetClosedByPlayer(false);
@@ -362,6 +364,10 @@ void Autoplay::BeforeFrame() {
     AdService::SetClosedByPlayer(true);
     NoteEvents();
     if (WatchAd()) return;
+    if (reward_->Answer(time_)) {
+        Release();
+        return;
+    }
     if (bank_->AnswerPopUp(time_)) {
         Release();
         return;
@@ -489,9 +495,9 @@ void Autoplay::Release() {
 std::string Autoplay::Summary() const {
     std::ostringstream out;
     out << "bot: summary: " << levelsMovedOn_ << " level(s) moved on, " << collapsed_.size()
-        << " building(s) collapsed, " << completed_.size() << " site(s) completed, " << adsClosed_
-        << " ad(s) closed, now on level " << currentLevelIndex() << " after " << Time::time()
-        << " s of game time";
+        << " building(s) collapsed, " << completed_.size() << " site(s) completed, " << reward_->answered()
+        << " reward(s) taken, " << adsClosed_ << " ad(s) closed, now on level " << currentLevelIndex()
+        << " after " << Time::time() << " s of game time";
     return out.str();
 }
 

@@ -24,6 +24,7 @@ class Scene;
 namespace wy::app {
 class BotBank;
 class BotEconomy;
+class BotReward;
 class BotWagon;
 }  // namespace wy::app
 
@@ -48,6 +49,11 @@ public:
     int playingLevelIndex() const { return seenLevel_ ? lastLevelIndex_ : -1; }
     // The same level counted on past the last one: after eight levels the first one again is 8.
     int playingLevelNumber() const { return seenLevel_ ? levelNumber_ : -1; }
+    // Whether the bot has moved on to `level` (counted on past the last level; a lower number is also met
+    // by the index it wraps to), as `--until-level` asks.
+    bool ReachedLevel(int level) const {
+        return levelsMovedOn_ > 0 && (playingLevelNumber() == level || playingLevelIndex() == level);
+    }
     std::string Summary() const;
 
 private:
@@ -87,6 +93,7 @@ private:
     std::unique_ptr<BotWagon> wagon_;
     std::string wagonPlan_;
     std::unique_ptr<BotBank> bank_;
+    std::unique_ptr<BotReward> reward_;
     std::string lastPlan_;
     std::string framePlan_;  // the base plan chosen this frame, empty for none
     int planBricks_ = 0;     // bricks carried when the plan was last noted

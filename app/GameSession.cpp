@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/DemoScenes.h"
 #include "platform/audio/SynthesizedClips.h"
 #include "platform/audio/WavClips.h"
 #include "platform/content/Assets.h"
@@ -81,11 +82,22 @@ bool GameSession::Open(const Options& options, std::string executablePath) {
     WavClips::RegisterContent(contentDir_);
     Services::Open(saveDir_, contentDir_ / "settings.json");
     servicesOpen_ = true;
+    // A demo scene loads through the same path as the game's own.
+    std::string scenePath = "scene.json";
+    if (options.scene) {
+        std::optional<std::string> demo = DemoScenePath(contentDir_, *options.scene, error);
+        if (!demo) {
+            std::cerr << "wreckyard: " << error << "\n";
+            exitCode_ = 2;
+            return false;
+        }
+        scenePath = *demo;
+    }
     scene_ = std::make_unique<Scene>();
     std::vector<ContentError> errors;
-    if (!Assets::LoadScene(*scene_, "scene.json", &errors)) {
+    if (!Assets::LoadScene(*scene_, scenePath, &errors)) {
         for (auto& e : errors) std::cerr << e.ToString() << "\n";
-        if (errors.empty()) std::cerr << "wreckyard: scene.json could not be loaded\n";
+        if (errors.empty()) std::cerr << "wreckyard: " << scenePath << " could not be loaded\n";
         exitCode_ = 2;
         return false;
     }

@@ -18,6 +18,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--seed", seed, "Seed of the game's random numbers (0 to 18446744073709551615)");
     cli.add_option("--save-dir", o.saveDir, "Where saved progress, the log and the journal live");
     cli.add_option("--content", o.contentDir, "The content folder to play");
+    cli.add_option("--scene", o.scene, "Play the demo scene content/scenes/NAME.json instead of the game");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at seconds");
     cli.add_option("--at", o.screenshotAt, "Game time of the screenshot in seconds")
         ->check(CLI::NonNegativeNumber);
@@ -35,11 +36,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "wreckyard: " << e.what() << "\n"
-                  << "usage: wreckyard [--headless] [--frames N | --seconds S] [--fixed-dt DT] [--seed N]"
-                     " [--save-dir DIR] [--content DIR] [--check-content] [--console] [--autoplay "
-                     "[--until-level N]]"
-                     " [--screenshot FILE --at S] [--bench SCENARIO] [--window WxH] [--fullscreen]\n";
+        std::cerr
+            << "wreckyard: " << e.what() << "\n"
+            << "usage: wreckyard [--headless] [--frames N | --seconds S] [--fixed-dt DT] [--seed N]"
+               " [--save-dir DIR] [--content DIR] [--scene NAME] [--check-content] [--console] [--autoplay "
+               "[--until-level N]]"
+               " [--screenshot FILE --at S] [--bench SCENARIO] [--window WxH] [--fullscreen]\n";
         return 2;
     }
     // CLI11 lets "nan" through its range checks and wraps "-1" into an unsigned seed: checked here.
@@ -83,6 +85,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         }
         o.windowWidth = w;
         o.windowHeight = h;
+    }
+    if (o.scene && (o.autoplay || o.checkContent || !o.bench.empty())) {
+        std::cerr << "wreckyard: --scene plays a demo scene in the window, headless, in the console or for a"
+                     " screenshot; drop --autoplay, --check-content and --bench\n";
+        return 2;
     }
     if (o.screenshotAt && o.screenshot.empty()) {
         std::cerr << "wreckyard: --at needs --screenshot FILE\n";

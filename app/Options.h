@@ -17,6 +17,7 @@ struct Options {
     uint64_t seed = 1;
     std::string saveDir;
     std::string contentDir;
+    std::optional<std::string> scene;  // a demo scene under content/scenes/ in place of the game
     std::string screenshot;
     std::optional<double> screenshotAt;
     bool autoplay = false;

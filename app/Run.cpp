@@ -6,6 +6,7 @@
 #include "app/Autoplay.h"
 #include "app/Bench.h"
 #include "app/Console.h"
+#include "app/DemoScenes.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
 #include "app/WindowedMode.h"
@@ -51,11 +52,7 @@ int AutoplayMode(GameSession& session, const Options& options) {
     for (long i = 0; i < frames && !reached; ++i) {
         bot.BeforeFrame();
         session.Step(1);
-        // Level numbers go on past the last level (8 is the first one again); a lower number is also met
-        // by the index it wraps to.
-        reached = options.untilLevel && bot.levelsMovedOn() > 0 &&
-                  (bot.playingLevelNumber() == *options.untilLevel ||
-                   bot.playingLevelIndex() == *options.untilLevel);
+        reached = options.untilLevel && bot.ReachedLevel(*options.untilLevel);
     }
     std::cout << bot.Summary() << std::endl;
     if (options.untilLevel && !reached) {
@@ -70,6 +67,12 @@ int AutoplayMode(GameSession& session, const Options& options) {
 
 int Run(const Options& options, const std::string& exe) {
     if (options.checkContent) return CheckContentMode(options, exe);
+    // An unknown demo scene is a bad argument, said before any window opens.
+    if (std::string error;
+        options.scene && !DemoScenePath(ResolveContentDir(options.contentDir, exe), *options.scene, error)) {
+        std::cerr << "wreckyard: " << error << "\n";
+        return 2;
+    }
     if (!options.screenshot.empty()) return RunScreenshot(options, exe);
     if (!options.bench.empty()) return RunBench(options, exe);
     if (!options.headless && !options.console && options.bench.empty()) return RunWindowed(options, exe);

@@ -45,6 +45,10 @@ struct WindowedGame {
         audio.Sync(session.scene());
         window->SwapBuffers();
         ++frames;
+        if (bot && options.untilLevel && bot->ReachedLevel(*options.untilLevel)) {
+            std::cout << bot->Summary() << std::endl;
+            return false;
+        }
         return !((options.frames && frames >= *options.frames) ||
                  (options.seconds && Time::time() >= *options.seconds));
     }

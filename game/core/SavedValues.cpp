@@ -1,6 +1,7 @@
 #include "game/core/SavedValues.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -36,6 +37,23 @@ int ReadInt(const std::string& key, int lo, int hi, int fallback) {
     const int value = wy::Prefs::GetInt(key);
     if (value >= lo && value <= hi) return value;
     const int used = std::clamp(value, lo, hi);
+    wy::Log::Error("Saved value " + key + " = " + std::to_string(value) + " is outside " +
+                   std::to_string(lo) + ".." + std::to_string(hi) + "; using " + std::to_string(used));
+    return used;
+}
+
+float ReadFloat(const std::string& key, float lo, float hi, float fallback) {
+    auto kind = wy::Prefs::KindOf(key);
+    if (!kind) return fallback;
+    if (*kind == wy::PrefKind::String) {
+        wy::Log::Error("Saved value " + key + " = " + Shown(key) + " is not a number; using " +
+                       std::to_string(fallback));
+        return fallback;
+    }
+    const float value = *kind == wy::PrefKind::Int ? float(wy::Prefs::GetInt(key)) : wy::Prefs::GetFloat(key);
+    if (value >= lo && value <= hi) return value;
+    // A value beyond every bound (not a number) takes the fallback, any other the nearest bound.
+    const float used = std::isnan(value) ? fallback : std::clamp(value, lo, hi);
     wy::Log::Error("Saved value " + key + " = " + std::to_string(value) + " is outside " +
                    std::to_string(lo) + ".." + std::to_string(hi) + "; using " + std::to_string(used));
     return used;

@@ -19,6 +19,8 @@ constexpr int kMinInt = std::numeric_limits<int>::min();
 // `fallback`, and one outside lo..hi as the nearest bound, each with one error line naming the key and
 // the value. The store itself is left as it is until the owner next writes the key.
 int ReadInt(const std::string& key, int lo, int hi, int fallback = 0);
+// The same for a decimal number; a whole number saved under the key reads as that number.
+float ReadFloat(const std::string& key, float lo, float hi, float fallback = 0.f);
 
 }  // namespace saved
 }  // namespace game

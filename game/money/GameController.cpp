@@ -139,6 +139,13 @@ void GameController::LateEnableMoneyCollider(BankControl& bankControl) {
         volume->SetEnabled(true);
 }
 
+void GameController::EarnMoney(int amount) {
+    InGameCurrency = std::min(InGameCurrency + std::max(amount, 0), saved::kMaxGold);
+    ShowCurrency();
+    PlayCoinSequence();
+    wy::Prefs::SetInt(kMoneyKey, InGameCurrency);
+}
+
 void GameController::LostMoney(int MoneyAdded) {
     InGameCurrency = std::max(InGameCurrency - MoneyAdded, 0);
     ShowCurrency();

@@ -59,6 +59,8 @@ public:
 
     // A bank collection: paid at once, or held for the bonus pop-up's answer when one is due.
     void AddMoney(int MoneyAdded, BankControl& bankControl);
+    // Money given outright (a completed reward item), with the coins' flourish.
+    void EarnMoney(int amount);
     // Pays an upgrade bought with money; the currency never goes below zero.
     void LostMoney(int MoneyAdded);
     // One completed rubble-for-money exchange at the zone: one unit of money and the next "+1".

@@ -19,14 +19,6 @@ namespace {
 
 const std::string kUpgradeIntroducedKey = "UpgradeIntroduced";
 
-// Normalised linear blend along the shorter way round.
-wy::Quat Nlerp(const wy::Quat& from, const wy::Quat& to, float t) {
-    wy::Quat end = glm::dot(from, to) < 0.f ? -to : to;
-    t = wy::math::Clamp01(t);
-    return glm::normalize(wy::Quat(from.w + (end.w - from.w) * t, from.x + (end.x - from.x) * t,
-                                   from.y + (end.y - from.y) * t, from.z + (end.z - from.z) * t));
-}
-
 }  // namespace
 
 void VehicleMovement::Start() {
@@ -124,7 +116,7 @@ void VehicleMovement::MovePlayer() {
         if (glm::length(direction) > 0.f) {
             const wy::Quat look = wy::math::LookRotation(direction);
             transform()->SetRotation(
-                Nlerp(transform()->rotation(), look, glm::length(stick) * rotSpeed * dt));
+                wy::math::Nlerp(transform()->rotation(), look, glm::length(stick) * rotSpeed * dt));
         }
     } else {
         agent->speed = 0.f;

@@ -79,6 +79,25 @@ std::vector<float> EngineHum() {
     return s;
 }
 
+// The hum with a reversing beeper over it: two beeps a loop, each faded in and out, so the loop still
+// joins without a seam.
+std::vector<float> EngineReverse() {
+    std::vector<float> s = EngineHum();
+    const float starts[] = {0.1f, 0.85f};
+    constexpr float beepSeconds = 0.4f, fade = 0.01f, pitch = 1200.f;
+    for (float start : starts) {
+        const size_t from = size_t(start * kRate);
+        const size_t count = size_t(beepSeconds * kRate);
+        for (size_t i = 0; i < count && from + i < s.size(); ++i) {
+            const float t = float(i) / kRate;
+            const float edge = std::min({1.f, t / fade, (beepSeconds - t) / fade});
+            s[from + i] = 0.45f * s[from + i] + 0.55f * edge * std::sin(kTau * pitch * t);
+        }
+    }
+    Normalize(s, 0.6f);
+    return s;
+}
+
 std::vector<float> Pickup() {
     std::vector<float> s = Silence(0.15f);
     float phase = 0.f;
@@ -157,7 +176,7 @@ std::vector<float> LevelComplete() {
 }  // namespace
 
 std::vector<std::string> SynthesizedClips::Names() {
-    return {"engine_hum", "pickup", "brick_loose", "site_complete", "level_complete"};
+    return {"engine_hum", "engine_reverse", "pickup", "brick_loose", "site_complete", "level_complete"};
 }
 
 AudioClip SynthesizedClips::Make(std::string_view name) {
@@ -167,6 +186,8 @@ AudioClip SynthesizedClips::Make(std::string_view name) {
     clip.channels = 1;
     if (name == "engine_hum")
         clip.samples = EngineHum();
+    else if (name == "engine_reverse")
+        clip.samples = EngineReverse();
     else if (name == "pickup")
         clip.samples = Pickup();
     else if (name == "brick_loose")

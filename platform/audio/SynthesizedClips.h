@@ -12,7 +12,8 @@ class SynthesizedClips {
 public:
     static constexpr int kSampleRate = 48000;
 
-    // "engine_hum" (a seamless loop), "pickup", "brick_loose", "site_complete".
+    // "engine_hum" and "engine_reverse" (seamless loops), "pickup", "brick_loose", "site_complete",
+    // "level_complete".
     static std::vector<std::string> Names();
     // The same samples on every run. A name not in Names() gives a clip with no samples (logged).
     static AudioClip Make(std::string_view name);

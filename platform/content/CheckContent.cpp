@@ -49,7 +49,9 @@ std::vector<ContentError> CheckContent(const std::filesystem::path& root) {
             parsed.push_back(t);
             if (path == "scene") scene = t;
         }
-    for (const auto& t : parsed) content::Loader::CheckReferences(*t, false, true, scene.get(), errors);
+    // Another scene file (a demo scene) is played on its own: its absolute references are its own.
+    for (const auto& t : parsed)
+        content::Loader::CheckReferences(*t, false, true, t->isScene() ? t.get() : scene.get(), errors);
 
     // Sounds are opened by listing their folder; one the game would skip is an error here.
     std::string listError;

@@ -57,6 +57,13 @@ Vec3 EulerAngles(const Quat& q);  // degrees in [0, 360), the inverse of Euler()
 inline Quat Slerp(const Quat& a, const Quat& b, float t) {
     return glm::slerp(a, b, Clamp01(t));
 }
+// Normalised linear blend along the shorter way round, t clamped to [0, 1].
+inline Quat Nlerp(const Quat& from, const Quat& to, float t) {
+    Quat end = glm::dot(from, to) < 0.f ? -to : to;
+    t = Clamp01(t);
+    return glm::normalize(Quat(from.w + (end.w - from.w) * t, from.x + (end.x - from.x) * t,
+                               from.y + (end.y - from.y) * t, from.z + (end.z - from.z) * t));
+}
 // Both points as vectors from the world origin: the direction turns by the fraction t (clamped) of the
 // angle between them and the length changes linearly, so a path of them arcs about the origin.
 Vec3 Slerp(const Vec3& a, const Vec3& b, float t);

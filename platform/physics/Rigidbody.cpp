@@ -69,6 +69,10 @@ Vec3 Rigidbody::worldCenterOfMass() const {
     return entry_ ? ToVec(entry_->body->getCenterOfMassPosition()) : transform()->position();
 }
 
+Vec3 Rigidbody::nextPosition() const {
+    return entry_ && entry_->movePosition ? *entry_->movePosition : position();
+}
+
 void Rigidbody::MovePosition(const Vec3& p) {
     if (!entry_) {
         transform()->SetPosition(p);

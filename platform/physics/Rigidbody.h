@@ -45,6 +45,9 @@ public:
 
     // Kinematic: moved there during the next step, pushing what it meets. Dynamic: placed there.
     void MovePosition(const Vec3& position);
+    // Where the next step puts the body: the last MovePosition asked since the step before, else its
+    // pose; so moves asked by several components in one step add up.
+    Vec3 nextPosition() const;
     void MoveRotation(const Quat& rotation);
 
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);

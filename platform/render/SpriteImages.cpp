@@ -182,4 +182,14 @@ std::vector<std::string_view> GeneratedSpriteNames() {
     return out;
 }
 
+Image Greyscale(const Image& image) {
+    Image grey = image;
+    for (size_t i = 0; i + 3 < grey.rgba.size(); i += 4) {
+        const uint8_t* p = &image.rgba[i];
+        const auto luma = uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000);
+        grey.rgba[i] = grey.rgba[i + 1] = grey.rgba[i + 2] = luma;
+    }
+    return grey;
+}
+
 }  // namespace wy::render

@@ -17,4 +17,7 @@ struct SpriteImage {
 const SpriteImage* GeneratedSprite(std::string_view name);
 std::vector<std::string_view> GeneratedSpriteNames();
 
+// The image in shades of grey: each pixel's brightness (Rec. 601 weights), its alpha unchanged.
+Image Greyscale(const Image& image);
+
 }  // namespace wy::render

@@ -72,6 +72,7 @@ void Button::Call(const std::vector<Listener>& listeners) {
 void Button::PointerDown() {
     held_ = true;
     hovered_ = true;
+    OnPointerDown();
     Call(onDown_);
 }
 
@@ -79,6 +80,7 @@ void Button::PointerUp(bool click) {
     if (!held_) return;
     held_ = false;
     hovered_ = false;
+    OnPointerUp();
     Call(onUp_);
     if (click && IsInteractable()) Call(onClick_);
 }

@@ -51,6 +51,11 @@ public:
     WY_COMPONENT(Button, 0, interactable, transition, targetGraphic, normalTint, pressedTint, disabledTint,
                  pressedSprite, disabledSprite)
 
+protected:
+    // For buttons made to act while held: the press starts and ends, before the listeners hear it.
+    virtual void OnPointerDown() {}
+    virtual void OnPointerUp() {}
+
 private:
     friend class UIEventSystem;
     // Driven by the event system: down, then up with whether it counts as a click.

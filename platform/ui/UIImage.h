@@ -21,6 +21,8 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     FillOrigin fillOrigin = FillOrigin::Left;
     bool fillClockwise = true;  // Radial360 only
+    // The sprite drawn in shades of grey (its brightness kept): a locked or not-yet-earned look.
+    bool greyscale = false;
 
     float fillAmount() const;
     void SetFillAmount(float amount);
@@ -29,7 +31,8 @@ public:
 
     void Awake() override;
 
-    WY_COMPONENT(UIImage, 0, sprite, tint, raycastTarget, fill, fillMethod, fillOrigin, fillClockwise)
+    WY_COMPONENT(UIImage, 0, sprite, tint, raycastTarget, fill, fillMethod, fillOrigin, fillClockwise,
+                 greyscale)
 };
 
 }  // namespace wy

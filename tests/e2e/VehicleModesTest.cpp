@@ -88,7 +88,7 @@ TEST_F(VehicleModes, ARestartKeepsEachBuildingsPartsAndTheUpgradesWhileTheWagonS
     EXPECT_EQ(Value(console, "get /Vehicle VehicleModeChanger _stackCounter"), 0) << "the wagon starts empty";
     EXPECT_EQ(Value(console, "get /Vehicle VehicleModeChanger StackMesh").size(), 30u)
         << "20 slots and the upgrade's 10";
-    EXPECT_TRUE(console.Ask("active /Vehicle/Wagon/Upgraded").value("activeSelf", false));
+    EXPECT_TRUE(console.Ask("active /UpgradedWagon").value("activeSelf", false));
     EXPECT_EQ(Value(console, "get /Vehicle/BreakMode VehicleFunctions BreakPower"), before["breakPower"]);
     EXPECT_EQ(console.Quit(), 0);
 }

@@ -34,11 +34,10 @@ TEST(SynthesizedClipsTest, EachSoundIsMadeTheSameWayEveryTimeWithinFullScale) {
     const struct {
         const char* name;
         float minSeconds, maxSeconds;
-    } cases[] = {{"engine_hum", 1.f, 2.f},
-                 {"pickup", 0.05f, 0.4f},
-                 {"brick_loose", 0.1f, 0.6f},
-                 {"site_complete", 0.3f, 1.5f},
-                 {"level_complete", 1.f, 2.5f}};
+        bool loops = false;
+    } cases[] = {{"engine_hum", 1.f, 2.f, true}, {"engine_reverse", 1.f, 2.f, true},
+                 {"pickup", 0.05f, 0.4f},        {"brick_loose", 0.1f, 0.6f},
+                 {"site_complete", 0.3f, 1.5f},  {"level_complete", 1.f, 2.5f}};
     ASSERT_EQ(SynthesizedClips::Names().size(), std::size(cases));
     for (auto c : cases) {
         AudioClip clip = SynthesizedClips::Make(c.name);
@@ -48,7 +47,7 @@ TEST(SynthesizedClipsTest, EachSoundIsMadeTheSameWayEveryTimeWithinFullScale) {
         EXPECT_GT(Peak(clip.samples), 0.3f) << c.name;
         EXPECT_LE(Peak(clip.samples), 1.f) << c.name;
         EXPECT_EQ(clip.samples, SynthesizedClips::Make(c.name).samples) << c.name;
-        if (std::string(c.name) != "engine_hum") {
+        if (!c.loops) {
             // A one-off starts and stops at rest, so it never clicks.
             EXPECT_LT(std::fabs(clip.samples.front()), 0.01f) << c.name;
             EXPECT_LT(std::fabs(clip.samples.back()), 0.01f) << c.name;
@@ -59,18 +58,21 @@ TEST(SynthesizedClipsTest, EachSoundIsMadeTheSameWayEveryTimeWithinFullScale) {
     EXPECT_TRUE(log.Contains("\"kazoo\""));
 }
 
-TEST(SynthesizedClipsTest, TheEngineHumLoopsWithoutASeam) {
-    std::vector<float> s = SynthesizedClips::Make("engine_hum").samples;
-    // Around the join the wave moves no more than it does anywhere inside.
-    float join = std::fabs(s.front() - s.back());
-    EXPECT_LE(join, LargestStep(s));
-    std::vector<float> across = {s[s.size() - 3], s[s.size() - 2], s.back(), s[0], s[1], s[2]};
-    float curvature =
-        std::fabs(across[1] - 2 * across[2] + across[3]) + std::fabs(across[2] - 2 * across[3] + across[4]);
-    float insideCurvature = 0.f;
-    for (size_t i = 1; i + 1 < s.size(); ++i)
-        insideCurvature = std::max(insideCurvature, std::fabs(s[i - 1] - 2 * s[i] + s[i + 1]));
-    EXPECT_LE(curvature, 2 * insideCurvature);
+TEST(SynthesizedClipsTest, TheEngineLoopsJoinWithoutASeam) {
+    for (const char* name : {"engine_hum", "engine_reverse"}) {
+        SCOPED_TRACE(name);
+        std::vector<float> s = SynthesizedClips::Make(name).samples;
+        // Around the join the wave moves no more than it does anywhere inside.
+        float join = std::fabs(s.front() - s.back());
+        EXPECT_LE(join, LargestStep(s));
+        std::vector<float> across = {s[s.size() - 3], s[s.size() - 2], s.back(), s[0], s[1], s[2]};
+        float curvature = std::fabs(across[1] - 2 * across[2] + across[3]) +
+                          std::fabs(across[2] - 2 * across[3] + across[4]);
+        float insideCurvature = 0.f;
+        for (size_t i = 1; i + 1 < s.size(); ++i)
+            insideCurvature = std::max(insideCurvature, std::fabs(s[i - 1] - 2 * s[i] + s[i + 1]));
+        EXPECT_LE(curvature, 2 * insideCurvature);
+    }
 }
 
 TEST(SynthesizedClipsTest, RegisteredClipsGiveHeadlessSourcesTheirLengths) {

@@ -262,6 +262,19 @@ TEST_F(ContentTest, ComponentKeyNamesTheTypeWhenAFieldIsCalledType) {
     EXPECT_EQ(errors[0].ToString().rfind("bad.json#/components/0/component:", 0), 0u) << errors[0].ToString();
 }
 
+// A scene played on its own (a demo scene) is checked against its own objects, not scene.json's.
+TEST_F(ContentTest, AnotherScenesAbsoluteReferencesAreCheckedAgainstItself) {
+    auto root = Root("scenes", {{"scene.json", R"({"objects": [{"name": "Main"}]})"},
+                                {"scenes/demo.json", R"({"objects": [{"name": "Here"}, {"name": "User",
+                                    "components": [{"type": "CtHooks", "peer": {"ref": "/Here"}}]}]})"},
+                                {"scenes/bad.json", R"({"objects": [{"name": "User",
+                                    "components": [{"type": "CtHooks", "peer": {"ref": "/Main"}}]}]})"}});
+    std::vector<std::string> lines;
+    for (const ContentError& e : CheckContent(root)) lines.push_back(e.ToString());
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].starts_with("scenes/bad.json#/objects/0/components/0/peer")) << lines[0];
+}
+
 TEST_F(ContentTest, LoadAsyncParsesOnTheWorkerAndInstantiatesHere) {
     // Headless, the request is done when it is made, so fixed-step runs load on the same frame every time.
     ASSERT_TRUE(Application::isHeadless);

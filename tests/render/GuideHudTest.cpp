@@ -132,9 +132,14 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
         {"/Canvas/BankPanel/Window/IncomeLevel", "LVL100"},
         {"/Canvas/BankPanel/Window/IncomeBuy/Cost", "6000"},
         {"/Canvas/BankPanel/Window/IncomeVideo/Label", nullptr},
+        {"/Canvas/ProgressReward/Panel/Title", nullptr},
+        {"/Canvas/ProgressReward/Panel/Percentage", "199%"},
+        {"/Canvas/ProgressReward/Panel/Continue/Label", nullptr},
+        {"/Canvas/ProgressReward/Panel/Claim/Label", nullptr},
     };
-    // The bank's panels open over the HUD, but never under the banner or the open next-level button.
-    const char* panels[] = {"/Canvas/BonusPopUp", "/Canvas/BankPanel"};
+    // The bank's panels and the reward card open over the HUD, but never under the banner or the open
+    // next-level button.
+    const char* panels[] = {"/Canvas/BonusPopUp", "/Canvas/BankPanel", "/Canvas/ProgressReward/Panel"};
     // The button where it is fully open.
     game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->anchoredPosition.x = -230.f;
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}}) {

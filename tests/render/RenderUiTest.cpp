@@ -102,6 +102,32 @@ TEST_F(RenderUi, OpacityAndEmptyFillsHideAnImage) {
     EXPECT_FALSE(IsRed(At(Draw(scene, kW, kH), 0.5f, 0.5f))) << "a transparent canvas group hides its images";
 }
 
+TEST_F(RenderUi, AGreyscaleImageDrawsItsSpriteInGreyOverTheColouredOne) {
+    // A coloured picture with the same picture greyed over its upper part, as a silhouette still to earn.
+    Scene scene;
+    UIImage* coloured = FullScreenImage(scene);
+    coloured->tint = {1.f, 1.f, 1.f, 1.f};
+    coloured->sprite.name = "coin";
+    GameObject* over = scene.CreateObject("Grey", coloured->transform()->parent());
+    auto* rect = over->AddComponent<RectTransform>();
+    rect->anchorMin = Vec2(0.f);
+    rect->anchorMax = Vec2(1.f);
+    rect->sizeDelta = Vec2(0.f);
+    auto* grey = over->AddComponent<UIImage>();
+    grey->sprite.name = "coin";
+    grey->greyscale = true;
+    grey->fillMethod = FillMethod::Vertical;
+    grey->fillOrigin = FillOrigin::Top;
+    grey->SetFillAmount(0.5f);
+    render::Image shot = Draw(scene, kW, kH);
+    // The coin's face, beside its middle stroke, below and above the fill's edge.
+    Rgb below = At(shot, 0.3f, 0.4f), above = At(shot, 0.3f, 0.6f);
+    EXPECT_GT(below.r - below.b, 100) << "gold where nothing covers it";
+    EXPECT_LE(std::abs(above.r - above.b), 3) << "grey under the greyscale image";
+    EXPECT_LE(std::abs(above.r - above.g), 3);
+    EXPECT_NEAR(above.r, 0.299 * below.r + 0.587 * below.g + 0.114 * below.b, 6) << "as bright as the colour";
+}
+
 TEST_F(RenderUi, MeshesOfOneShapeShareDrawsWhateverTheirColours) {
     auto drawsWith = [&](int cubes, bool secondTexture) {
         Scene scene;

@@ -80,9 +80,10 @@ const Texture& ResourceCache::ContentTexture(const std::string& path) {
     return textures_.emplace(path, t).first->second;
 }
 
-const Texture* ResourceCache::Sprite(const std::string& name) {
+const Texture* ResourceCache::Sprite(const std::string& name, bool greyscale) {
     if (name.empty()) return nullptr;
-    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second.id ? &it->second : nullptr;
+    auto& cache = greyscale ? greySprites_ : sprites_;
+    if (auto it = cache.find(name); it != cache.end()) return it->second.id ? &it->second : nullptr;
     Texture t;
     Image image;
     if (const SpriteImage* generated = GeneratedSprite(name)) {
@@ -93,15 +94,18 @@ const Texture* ResourceCache::Sprite(const std::string& name) {
         std::filesystem::path file;
         if (!FindAssetFile(name, normalized, file, error) || !ReadPng(file, image, error)) {
             image = {};
-            Log::Error("renderer: sprite \"" + name + "\": " + error + "; drawn as a plain rectangle");
+            // Said once, by the colour copy's lookup.
+            if (!greyscale)
+                Log::Error("renderer: sprite \"" + name + "\": " + error + "; drawn as a plain rectangle");
         }
-    } else {
+    } else if (!greyscale) {
         std::string known;
         for (std::string_view n : GeneratedSpriteNames())
             known += (known.empty() ? "" : ", ") + std::string(n);
         Log::Error("renderer: no sprite \"" + name + "\" (generated: " + known +
                    ", or a .png under the content root); drawn as a plain rectangle");
     }
+    if (greyscale && !image.empty()) image = Greyscale(image);
     if (!image.empty()) {
         t.width = image.width;
         t.height = image.height;
@@ -116,7 +120,7 @@ const Texture* ResourceCache::Sprite(const std::string& name) {
             t = own;
         }
     }
-    auto& stored = sprites_.emplace(name, t).first->second;
+    auto& stored = cache.emplace(name, t).first->second;
     return stored.id ? &stored : nullptr;
 }
 

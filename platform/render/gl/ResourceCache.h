@@ -37,8 +37,9 @@ public:
     const MeshGeometry& Geometry(const std::string& name);
     // PNG files under the content root.
     const Texture& ContentTexture(const std::string& path);
-    // A generated sprite by name or a PNG path, in the sprite atlas; null for an empty name.
-    const Texture* Sprite(const std::string& name);
+    // A generated sprite by name or a PNG path, in the sprite atlas; null for an empty name. Greyscale:
+    // a grey copy of it, made once.
+    const Texture* Sprite(const std::string& name, bool greyscale = false);
     SpriteAtlas& atlas() { return atlas_; }
     const Texture& White() const { return white_; }
 
@@ -54,6 +55,7 @@ private:
     std::map<std::string, std::unique_ptr<MeshEntry>, std::less<>> meshes_;
     std::map<std::string, Texture, std::less<>> textures_;
     std::map<std::string, Texture, std::less<>> sprites_;
+    std::map<std::string, Texture, std::less<>> greySprites_;
     Texture white_;
     SpriteAtlas atlas_;
 };

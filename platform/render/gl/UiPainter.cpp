@@ -256,7 +256,7 @@ void UiPainter::Canvases(Scene& scene) {
         if (color.a <= 0.f) continue;
         UIRect rect = GraphicCanvasRect(*g->gameObject()).Scaled(scale);
         if (auto* image = dynamic_cast<UIImage*>(g)) {
-            Image(rect, resources_.Sprite(sprite->name), color, *image);
+            Image(rect, resources_.Sprite(sprite->name, image->greyscale), color, *image);
         } else if (auto* text = dynamic_cast<UIText*>(g)) {
             Text(text->text, rect, text->fontSize * scale * DrawScale(*g->gameObject()), text->alignment,
                  color);
