@@ -183,7 +183,7 @@ void PhysicsWorld::ApplyBodyMode(BodyEntry& b) {
     b.kinematic = rb.isKinematic;
     // Which pairs are tested, and by whom, depends on the mode.
     if (wasKinematic != b.kinematic) {
-        dynamicBodies_ += b.kinematic ? -1 : 1;
+        ListDynamic(b, !b.kinematic);
         for (ColliderEntry* e : b.colliders) MarkChanged(*e);
     }
     backend_->sim.Touch(body);

@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Transform.h"
 
 namespace wy::physics {
 
@@ -40,6 +41,23 @@ struct PoseState final : btMotionState {
 };
 
 struct BodyEntry;
+struct ColliderEntry;
+
+// The entries whose transform is this one; a move of the transform (or of a parent) lists it for the sync.
+struct TransformWatch final : TransformWatcher {
+    const void* owner = nullptr;  // the world
+    std::vector<TransformWatch*>* moved = nullptr;
+    Transform* transform = nullptr;
+    std::vector<BodyEntry*> bodies;
+    std::vector<ColliderEntry*> colliders;
+    size_t index = 0;  // the registry's slot
+    bool listed = false;
+    void TransformMoved(Transform&) override {
+        if (listed) return;
+        listed = true;
+        moved->push_back(this);
+    }
+};
 
 struct ColliderEntry {
     Collider* collider = nullptr;
@@ -54,10 +72,20 @@ struct ColliderEntry {
     bool orphan = false;       // its body went without hooks: resolve again at the next sync
     uint32_t seenVersion = 0;  // of the transform, when seenMatrix was read
     PhysicsMaterial material;  // as last applied
+    bool listed = false;       // in this sync's list
+    bool pendingListed = false;
+    size_t fieldSlot = 0;                            // in Backend::colliderFields
+    std::vector<ColliderEntry*>* pending = nullptr;  // visited by the next sync whatever its fields say
+    void Pend() {
+        if (pendingListed) return;
+        pendingListed = true;
+        pending->push_back(this);
+    }
     // What the sync reads every step lies above; the rest only when something changed.
     btCollisionObject query;                          // in the query world: events and scene queries
     std::unique_ptr<btCollisionObject> staticObject;  // a solid collider with no rigidbody
     BodyEntry* body = nullptr;
+    TransformWatch* watch = nullptr;
     int childIndex = -1;                             // in the body's compound, when it has one
     btTransform pose = btTransform::getIdentity();   // the shape's world pose
     btTransform local = btTransform::getIdentity();  // relative to the body's transform
@@ -84,14 +112,25 @@ struct BodyEntry {
     bool useGravity = true;
     bool inWorld = false;
     bool leaving = false;
-    bool needsRebuild = false;  // lost a collider without hooks; rebuilt at the next sync
-    bool moved = false;         // MovePosition/Rotation applied this step: write the transform after it
-    bool listedMoving = false;  // in PhysicsWorld::movingBodies_
+    bool needsRebuild = false;        // lost a collider without hooks; rebuilt at the next sync
+    bool moved = false;               // MovePosition/Rotation applied this step: write the transform after it
+    bool listedMoving = false;        // in PhysicsWorld::movingBodies_
+    bool listed = false;              // in this sync's list
+    size_t dynamicSlot = size_t(-1);  // in PhysicsWorld::dynamic_, when there
+    bool pendingListed = false;
+    size_t fieldSlot = 0;                        // in Backend::bodyFields
+    std::vector<BodyEntry*>* pending = nullptr;  // visited by the next sync whatever its fields say
+    void Pend() {
+        if (pendingListed) return;
+        pendingListed = true;
+        pending->push_back(this);
+    }
     float mass = 1.f, drag = 0.f, angularDrag = 0.f;
     uint32_t seenVersion = 0;
     std::optional<Vec3> movePosition;
     std::optional<Quat> moveRotation;
     uint64_t id = 0;
+    TransformWatch* watch = nullptr;
     PoseState motion;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -102,6 +141,23 @@ struct BodyEntry {
     btTransform lastWritten = btTransform::getIdentity();
     btVector3 impactVelocity{0, 0, 0}, impactAngular{0, 0, 0};  // at the start of the step
     size_t index = 0;
+};
+
+// The component fields the sync compares every step, packed so that the entries are not read for it.
+struct BodyFields {
+    const Rigidbody* rb = nullptr;
+    BodyEntry* entry = nullptr;
+    float mass = 0.f, drag = 0.f, angularDrag = 0.f;
+    bool kinematic = false, gravity = false;
+};
+
+struct ColliderFields {
+    const Collider* collider = nullptr;
+    ColliderEntry* entry = nullptr;
+    ColliderShape shape;
+    PhysicsMaterial material;
+    Vec3 center{0.f};
+    bool trigger = false;
 };
 
 // A pair of colliders overlapping now; `a` has the lower id.

@@ -290,6 +290,10 @@ struct Backend {
     btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
     btEmptyShape empty;
     btDbvt meet;  // the colliders MeetsKinematicBoxes() holds for, by their tight bounds
+    std::vector<BodyFields> bodyFields;
+    std::vector<ColliderFields> colliderFields;
+    std::vector<BodyEntry*> pendingBodies;
+    std::vector<ColliderEntry*> pendingColliders;
     std::vector<ColliderEntry*> candidates;
     std::vector<ActivePair> found, sortedFound, merged;
     struct Key {

@@ -27,6 +27,42 @@ bool Same(float a, float b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+BodyFields FieldsOf(BodyEntry& b) {
+    const Rigidbody& rb = *b.rb;
+    return {&rb, &b, rb.mass, rb.drag, rb.angularDrag, rb.isKinematic, rb.useGravity};
+}
+
+ColliderFields FieldsOf(ColliderEntry& e) {
+    const Collider& c = *e.collider;
+    return {&c, &e, c.LocalShape(), c.material, c.center, c.isTrigger};
+}
+
+bool Differs(const BodyFields& f) {
+    const Rigidbody& rb = *f.rb;
+    return rb.isKinematic != f.kinematic || rb.useGravity != f.gravity || !Same(rb.mass, f.mass) ||
+           !Same(rb.drag, f.drag) || !Same(rb.angularDrag, f.angularDrag);
+}
+
+bool Differs(const ColliderFields& f) {
+    const Collider& c = *f.collider;
+    return c.isTrigger != f.trigger || c.center != f.center || c.material != f.material ||
+           c.LocalShape() != f.shape;
+}
+
+template <class Fields, class Entry>
+void AddFields(std::vector<Fields>& list, Entry& e) {
+    e.fieldSlot = list.size();
+    list.push_back(FieldsOf(e));
+}
+
+template <class Fields, class Entry>
+void RemoveFields(std::vector<Fields>& list, Entry& e) {
+    size_t i = e.fieldSlot;
+    list[i] = list.back();
+    list[i].entry->fieldSlot = i;
+    list.pop_back();
+}
+
 double Ms(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -65,8 +101,29 @@ PhysicsWorld::~PhysicsWorld() {
         b->rb->world_ = nullptr;
         if (b->inWorld) backend_->sim.removeRigidBody(b->body.get());
     }
+    for (auto& w : watches_) w->transform->SetWatcher(nullptr);
     colliders_.clear();
     bodies_.clear();
+}
+
+// ---- watched transforms ---------------------------------------------------------------------------
+
+TransformWatch& PhysicsWorld::WatchOf(Transform& t) {
+    if (auto* w = dynamic_cast<TransformWatch*>(t.watcher()); w && w->owner == this) return *w;
+    auto owned = std::make_unique<TransformWatch>();
+    owned->owner = this;
+    owned->moved = &movedWatches_;
+    owned->transform = &t;
+    t.SetWatcher(owned.get());
+    return watches_.Add(std::move(owned));
+}
+
+void PhysicsWorld::ReleaseWatch(TransformWatch& w, bool hooksRan) {
+    if (!w.bodies.empty() || !w.colliders.empty()) return;
+    // Without hooks the transform may be gone already: leave it alone, and keep the watch it may still call.
+    if (hooksRan) w.transform->SetWatcher(nullptr);
+    std::unique_ptr<TransformWatch> owned = watches_.Remove(w);
+    (hooksRan ? retiredWatches_ : orphanedWatches_).push_back(std::move(owned));
 }
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
@@ -102,6 +159,8 @@ void PhysicsWorld::Register(Collider& c) {
     c.entry_ = &e;
     c.world_ = this;
     Transform* t = c.transform();
+    e.watch = &WatchOf(*t);
+    e.watch->colliders.push_back(&e);
     e.localShape = c.LocalShape();
     e.trigger = c.isTrigger;
     e.material = c.material;
@@ -117,6 +176,8 @@ void PhysicsWorld::Register(Collider& c) {
     e.query.setUserPointer(&e);
     backend_->query.addCollisionObject(&e.query);
     colliders_.Add(std::move(owned));
+    e.pending = &backend_->pendingColliders;
+    AddFields(backend_->colliderFields, e);
     e.body = ResolveBody(e);
     Attach(e);
     MarkChanged(e);
@@ -156,6 +217,7 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
             b.compound.reset();
             b.solids.clear();
             b.needsRebuild = true;
+            b.Pend();
         }
         e->body = nullptr;
     }
@@ -173,6 +235,10 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
     UpdateExactOwned(*e, true);
     backend_->UpdateMeet(*e, true);
     std::erase(fresh_, e);
+    std::erase(e->watch->colliders, e);
+    ReleaseWatch(*e->watch, hooksRan);
+    if (e->pendingListed) std::erase(backend_->pendingColliders, e);
+    RemoveFields(backend_->colliderFields, *e);
     colliders_.Remove(*e);
 }
 
@@ -186,6 +252,8 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     rb.entry_ = &b;
     rb.world_ = this;
     Transform* t = rb.transform();
+    b.watch = &WatchOf(*t);
+    b.watch->bodies.push_back(&b);
     b.seenMatrix = t->localToWorldMatrix();
     b.seenVersion = t->version();
     b.motion.pose = TransformFrame(*t);
@@ -198,7 +266,9 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     b.useGravity = rb.useGravity;
     b.lastWritten = b.motion.pose;
     bodies_.Add(std::move(owned));
-    if (!b.kinematic) ++dynamicBodies_;
+    b.pending = &backend_->pendingBodies;
+    AddFields(backend_->bodyFields, b);
+    if (!b.kinematic) ListDynamic(b, true);
     RebuildBody(b);
     if (!b.kinematic) {
         b.body->setLinearVelocity(ToBt(rb.velocity_));
@@ -220,7 +290,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
     }
     rb.entry_ = nullptr;
     b->leaving = true;
-    if (!b->kinematic) --dynamicBodies_;
+    if (!b->kinematic) ListDynamic(*b, false);
     std::vector<ColliderEntry*> attached = b->colliders;
     for (ColliderEntry* e : attached) {
         if (hooksRan) {
@@ -231,6 +301,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
             e->body = nullptr;
             e->childIndex = -1;
             e->orphan = true;
+            e->Pend();
             MarkChanged(*e);
         }
     }
@@ -240,6 +311,10 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
     }
     std::erase(freshBodies_, b);
     std::erase(movingBodies_, b);
+    std::erase(b->watch->bodies, b);
+    ReleaseWatch(*b->watch, hooksRan);
+    if (b->pendingListed) std::erase(backend_->pendingBodies, b);
+    RemoveFields(backend_->bodyFields, *b);
     bodies_.Remove(*b);
 }
 
@@ -304,7 +379,7 @@ void PhysicsWorld::Detach(ColliderEntry& e) {
 }
 
 void PhysicsWorld::WakeAround(const btCollisionObject& object) {
-    if (dynamicBodies_ == 0) return;  // a level moving into place has nothing to wake
+    if (dynamic_.empty()) return;  // a level moving into place has nothing to wake
     FlushSimAabbs();
     btVector3 min, max;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
@@ -315,7 +390,7 @@ void PhysicsWorld::WakeAround(const btCollisionObject& object) {
 
 // Bullet's broadphase pairs matter only to a dynamic body: without one, a moved object is only marked.
 void PhysicsWorld::UpdateSimAabb(btCollisionObject& object) {
-    if (dynamicBodies_ > 0) {
+    if (!dynamic_.empty()) {
         FlushSimAabbs();
         backend_->sim.updateSingleAabb(&object);
         return;
@@ -373,6 +448,21 @@ void PhysicsWorld::KeepMovedBodies() {
             SettleKinematic(*b);
     }
     movingBodies_.resize(kept);
+}
+
+void PhysicsWorld::ListDynamic(BodyEntry& b, bool dynamic) {
+    bool listed = b.dynamicSlot != size_t(-1);
+    if (dynamic == listed) return;
+    if (dynamic) {
+        b.dynamicSlot = dynamic_.size();
+        dynamic_.push_back(&b);
+        return;
+    }
+    BodyEntry* last = dynamic_.back();
+    dynamic_[b.dynamicSlot] = last;
+    last->dynamicSlot = b.dynamicSlot;
+    dynamic_.pop_back();
+    b.dynamicSlot = size_t(-1);
 }
 
 // ---- sync -----------------------------------------------------------------------------------------
@@ -458,28 +548,68 @@ void PhysicsWorld::SyncCollider(ColliderEntry& e) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    // Every entry is looked at each step, each on three objects of its own: ask for them a few ahead (the
-    // transform's version is its last field).
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0, n = bodies_.size(); i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(&bodies_[i + kAhead]);
-        if (i + kAhead / 2 < n) {
-            const BodyEntry& next = bodies_[i + kAhead / 2];
-            __builtin_prefetch(next.rb);
-            __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + sizeof(Transform) -
-                               sizeof(uint32_t));
-        }
-        SyncBody(bodies_[i]);
+    bodiesToSync_.clear();
+    collidersToSync_.clear();
+    auto addBody = [this](BodyEntry* b) {
+        if (b->listed) return;
+        b->listed = true;
+        bodiesToSync_.push_back(b);
+    };
+    auto addCollider = [this](ColliderEntry* e) {
+        if (e->listed) return;
+        e->listed = true;
+        collidersToSync_.push_back(e);
+    };
+    // What moved told its watch; the rest of a transform is not looked at.
+    for (TransformWatch* w : movedWatches_) {
+        w->listed = false;
+        for (BodyEntry* b : w->bodies) addBody(b);
+        for (ColliderEntry* e : w->colliders) addCollider(e);
     }
-    for (size_t i = 0, n = colliders_.size(); i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(&colliders_[i + kAhead]);
-        if (i + kAhead / 2 < n) {
-            const ColliderEntry& next = colliders_[i + kAhead / 2];
-            __builtin_prefetch(next.collider);
-            __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + sizeof(Transform) -
-                               sizeof(uint32_t));
-        }
-        SyncCollider(colliders_[i]);
+    movedWatches_.clear();
+    retiredWatches_.clear();
+    for (BodyEntry* b : freshBodies_) addBody(b);
+    for (ColliderEntry* e : fresh_) addCollider(e);
+    Backend& be = *backend_;
+    for (BodyEntry* b : be.pendingBodies) {
+        b->pendingListed = false;
+        addBody(b);
+    }
+    be.pendingBodies.clear();
+    for (ColliderEntry* e : be.pendingColliders) {
+        e->pendingListed = false;
+        addCollider(e);
+    }
+    be.pendingColliders.clear();
+    // Fields are plain members that tell nobody, so each component's are compared with what the last
+    // sync saw; only the components themselves are read, a few ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0, n = be.bodyFields.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(be.bodyFields[i + kAhead].rb);
+        BodyFields& f = be.bodyFields[i];
+        if (!Differs(f)) continue;
+        f = FieldsOf(*f.entry);
+        addBody(f.entry);
+    }
+    for (size_t i = 0, n = be.colliderFields.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(be.colliderFields[i + kAhead].collider);
+        ColliderFields& f = be.colliderFields[i];
+        if (!Differs(f)) continue;
+        f = FieldsOf(*f.entry);
+        addCollider(f.entry);
+    }
+    // In the registry's order, as when every entry was visited.
+    std::sort(bodiesToSync_.begin(), bodiesToSync_.end(),
+              [](const BodyEntry* x, const BodyEntry* y) { return x->index < y->index; });
+    std::sort(collidersToSync_.begin(), collidersToSync_.end(),
+              [](const ColliderEntry* x, const ColliderEntry* y) { return x->index < y->index; });
+    for (BodyEntry* b : bodiesToSync_) {
+        b->listed = false;
+        SyncBody(*b);
+    }
+    for (ColliderEntry* e : collidersToSync_) {
+        e->listed = false;
+        SyncCollider(*e);
     }
     fresh_.clear();
     freshBodies_.clear();
@@ -507,13 +637,13 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     stats_ = {};
     auto t0 = Clock::now();
     SyncTransforms();
-    // The query tree never runs Bullet's own pair pass, so it gets that pass's upkeep here.
+    // The query tree never runs Bullet's own pair pass, so it gets that pass's upkeep here, every step:
+    // a tree built leaf by leaf as a level loads is refined while it stands, ready for its collapse.
     btDbvt& tree = backend_->queryBroadphase.m_sets[0];
     tree.optimizeIncremental(1 + tree.m_leaves / 100);
-    bool simulate = dynamicBodies_ > 0;
+    bool simulate = !dynamic_.empty();
     if (simulate) {
-        for (auto& b : bodies_) {
-            if (b->kinematic) continue;
+        for (BodyEntry* b : dynamic_) {
             b->impactVelocity = b->body->getLinearVelocity();
             b->impactAngular = b->body->getAngularVelocity();
         }
@@ -557,12 +687,10 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     stats_.activePairs = int(pairs_.size());
 }
 
+// Only what can have moved: the dynamic bodies and the kinematic ones sent somewhere.
 void PhysicsWorld::WriteBack() {
-    if (dynamicBodies_ == 0) {
-        for (BodyEntry* b : movingBodies_) WriteBack(*b);
-        return;
-    }
-    for (auto& owned : bodies_) WriteBack(*owned);
+    for (BodyEntry* b : movingBodies_) WriteBack(*b);
+    for (BodyEntry* b : dynamic_) WriteBack(*b);
 }
 
 void PhysicsWorld::WriteBack(BodyEntry& b) {

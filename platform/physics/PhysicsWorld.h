@@ -20,6 +20,7 @@ class Rigidbody;
 namespace physics {
 struct ColliderEntry;
 struct BodyEntry;
+struct TransformWatch;
 struct Backend;
 struct ActivePair;
 struct PairEvent;
@@ -86,6 +87,8 @@ private:
     void SyncBody(physics::BodyEntry& body);
     void SyncCollider(physics::ColliderEntry& entry);
     void SyncFresh();
+    physics::TransformWatch& WatchOf(Transform& transform);
+    void ReleaseWatch(physics::TransformWatch& watch, bool hooksRan);
     physics::BodyEntry* ResolveBody(physics::ColliderEntry& entry);
     bool ChainIntact(const physics::ColliderEntry& entry) const;
     void Reattach(physics::ColliderEntry& entry);
@@ -106,6 +109,7 @@ private:
     void StepKinematics(float fixedDeltaTime);
     void KeepMovedBodies();
     void SettleKinematic(physics::BodyEntry& body);
+    void ListDynamic(physics::BodyEntry& body, bool dynamic);
     // What made a collider change: a box that only grew about its place keeps its trigger overlaps.
     enum Change : uint8_t { kMoved = 1, kGrew = 2, kOther = 4 };
     void MarkChanged(physics::ColliderEntry& entry, Change change = kOther);
@@ -129,6 +133,13 @@ private:
         exactOwned_;                              // triggers and non-box shapes: never Bullet's to answer
     std::vector<physics::ColliderEntry*> fresh_;  // registered since the last sync
     std::vector<physics::BodyEntry*> freshBodies_;
+    // Transforms with entries, told of their moves; the sync visits only those and changed fields.
+    SwapRegistry<physics::TransformWatch> watches_;
+    std::vector<physics::TransformWatch*> movedWatches_;
+    std::vector<std::unique_ptr<physics::TransformWatch>> retiredWatches_;   // until the next sync
+    std::vector<std::unique_ptr<physics::TransformWatch>> orphanedWatches_;  // their transform may be gone
+    std::vector<physics::BodyEntry*> bodiesToSync_;
+    std::vector<physics::ColliderEntry*> collidersToSync_;
     // Kinematic bodies sent somewhere this step or last (their velocity says so until the next step).
     std::vector<physics::BodyEntry*> movingBodies_;
     std::vector<physics::ActivePair> pairs_;  // overlapping, sorted by stable ids
@@ -137,8 +148,8 @@ private:
     uint64_t stepIndex_ = 1;  // the step the next event pass belongs to
     uint64_t nextSerial_ = 1;
     uint64_t departures_ =
-        0;                   // colliders and bodies that left the world; events recheck their pair after one
-    int dynamicBodies_ = 0;  // bodies in the world that are not kinematic
+        0;  // colliders and bodies that left the world; events recheck their pair after one
+    std::vector<physics::BodyEntry*> dynamic_;  // bodies in the world that are not kinematic
     // While nothing is dynamic Bullet's broadphase is not kept up; objects moved meanwhile are marked and
     // brought up to date once a dynamic body comes.
     bool simAabbsStale_ = false;

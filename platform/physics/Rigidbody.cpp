@@ -74,17 +74,21 @@ Vec3 Rigidbody::nextPosition() const {
 }
 
 void Rigidbody::MovePosition(const Vec3& p) {
-    if (entry_)
-        entry_->movePosition = p;
-    else
+    if (!entry_) {
         transform()->SetPosition(p);
+        return;
+    }
+    entry_->movePosition = p;
+    entry_->Pend();
 }
 
 void Rigidbody::MoveRotation(const Quat& q) {
-    if (entry_)
-        entry_->moveRotation = q;
-    else
+    if (!entry_) {
         transform()->SetRotation(q);
+        return;
+    }
+    entry_->moveRotation = q;
+    entry_->Pend();
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {

@@ -11,6 +11,7 @@ void Transform::MarkDirty() {
     if (dirty_) return;  // a dirty transform's subtree is already dirty
     dirty_ = true;
     ++version_;
+    if (watcher_) watcher_->TransformMoved(*this);
     for (Transform* c : children_) c->MarkDirty();
 }
 

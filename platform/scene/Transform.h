@@ -8,6 +8,18 @@
 
 namespace wy {
 
+class Transform;
+
+// Told when a transform's world matrix may have changed: lets a system visit only what moved. The
+// transform must be read (localToWorldMatrix) after a notice for the next change to be told again.
+class TransformWatcher {
+public:
+    virtual void TransformMoved(Transform& transform) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 // Position, rotation and scale, local to the parent; world values are cached and recomputed when dirty.
 class Transform final : public Component {
 public:
@@ -33,6 +45,9 @@ public:
     // Grows whenever the world matrix may have changed since it was last read, so a reader that saw
     // the same number has nothing to recompute.
     uint32_t version() const { return version_; }
+    // One watcher at a time; the watcher clears itself before it goes.
+    TransformWatcher* watcher() const { return watcher_; }
+    void SetWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
     Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.f)); }
     Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.f)); }
@@ -72,6 +87,7 @@ private:
     Vec3 localScale_{1.f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    TransformWatcher* watcher_ = nullptr;
     mutable Mat4 world_{1.f};
     mutable bool dirty_ = true;
     uint32_t version_ = 0;

@@ -292,6 +292,67 @@ TEST_F(PhysicsEvents, DisabledDeactivatedOrDestroyedCollidersDropPairsWithoutExi
     }
 }
 
+// The sync visits only transforms that told it they moved: every way a collider comes to move is seen.
+TEST_F(PhysicsEvents, MovesReachTheWorldHoweverTheColliderComesToMove) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, BoxCollider* part)> before;  // then a few steps
+        std::function<void(Scene&, BoxCollider* part)> move;    // brings the part into the trigger
+    };
+    auto grandparent = [](BoxCollider* p) { return p->transform()->parent()->parent(); };
+    const std::vector<Case> cases = {
+        {"own transform", nullptr, [](Scene&, BoxCollider* p) { p->transform()->SetPosition(Vec3(0.f)); }},
+        {"grandparent", nullptr,
+         [&](Scene&, BoxCollider* p) { grandparent(p)->SetPosition(Vec3(-5.f, 0.f, 0.f)); }},
+        {"parent then own, unread in between", nullptr,
+         [](Scene&, BoxCollider* p) {
+             p->transform()->parent()->SetPosition(Vec3(-1.f, 0.f, 0.f));
+             p->transform()->SetLocalPosition(Vec3(1.f, 0.f, 0.f));
+         }},
+        {"re-parented under a moved object", nullptr,
+         [&](Scene& s, BoxCollider* p) {
+             GameObject* carrier = s.CreateObject("Carrier");
+             carrier->transform()->SetPosition(Vec3(-5.f, 0.f, 0.f));
+             p->transform()->SetParent(carrier->transform(), false);
+         }},
+        {"a second collider on the object gone",
+         [](Scene& s, BoxCollider* p) { s.Destroy(p->gameObject()->AddComponent<BoxCollider>()); },
+         [](Scene&, BoxCollider* p) { p->transform()->SetPosition(Vec3(0.f)); }},
+        {"collider disabled and enabled again",
+         [](Scene&, BoxCollider* p) {
+             p->SetEnabled(false);
+             p->SetEnabled(true);
+         },
+         [&](Scene&, BoxCollider* p) { grandparent(p)->SetPosition(Vec3(-5.f, 0.f, 0.f)); }},
+        {"its body removed", [](Scene& s, BoxCollider* p) { s.Destroy(p->GetComponent<Rigidbody>()); },
+         [](Scene&, BoxCollider* p) { p->transform()->SetPosition(Vec3(0.f)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        std::vector<std::string> events;
+        GameObject* t = s.CreateObject("T");
+        t->AddComponent<Rigidbody>()->isKinematic = true;
+        t->AddComponent<BoxCollider>()->isTrigger = true;
+        t->AddComponent<Listener>()->log = &events;
+        GameObject* top = s.CreateObject("Top");
+        GameObject* middle = s.CreateObject("Middle", top->transform());
+        GameObject* part = s.CreateObject("Part", middle->transform());
+        part->transform()->SetLocalPosition(Vec3(5.f, 0.f, 0.f));
+        part->AddComponent<Rigidbody>()->isKinematic = true;
+        BoxCollider* box = part->AddComponent<BoxCollider>();
+        for (int i = 0; i < 2; ++i) s.RunFrame(kStep);
+        if (c.before) {
+            c.before(s, box);
+            for (int i = 0; i < 2; ++i) s.RunFrame(kStep);
+        }
+        ASSERT_TRUE(events.empty());
+        c.move(s, box);
+        s.RunFrame(kStep);
+        EXPECT_EQ(events, std::vector<std::string>{"T TriggerEnter Part"});
+    }
+}
+
 // ---- delivery order ----------------------------------------------------------------------------------
 
 std::vector<std::string> RunPile(bool disturbHeap) {
