@@ -50,7 +50,8 @@ TEST_F(BaseEconomy, TheBotBuysAFactoryAndCompletesSitesNeedingItsMaterial) {
 }
 
 // The whole campaign from a fresh save: every factory bought, upgrades paid at the factories, the drill
-// and the upgrade centre (whose level the last fortress needs), and round to the first level again.
+// and the upgrade centre (whose level the last fortress needs), and round to the first level again,
+// meeting every feature of the game that play can reach on the way.
 TEST_F(BaseEconomy, TheBotPlaysAFreshSaveThroughAllEightLevels) {
     Result r = Run("--headless --autoplay --until-level 8 --seconds 2400 " + SaveArgs());
     ASSERT_EQ(r.exitCode, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
@@ -66,6 +67,26 @@ TEST_F(BaseEconomy, TheBotPlaysAFreshSaveThroughAllEightLevels) {
     EXPECT_GE(DesignEvents(save(), "VehicleUpgraded:"), 3u);
     EXPECT_EQ(DesignEvents(save(), "BuildAreaCompleted:7:"), 3u);
     EXPECT_TRUE(InterstitialAskedRightAfter(save(), "FactoryPurchased:"));
+
+    // The rest of the game's features that play reaches, each met on the way (the README's table).
+    const struct {
+        const char* feature;
+        const char* line;
+    } met[] = {{"the reward card at a level's end", " s: reward: "},
+               {"a rock spawner", " s: rock broken: "},
+               {"the bank built from rubble", "part-built building completed: bank"},
+               {"a part-built building on a level", "part-built building completed: workshop"},
+               {"the ravine's bridge", " s: wagon: bridge built"},
+               {"the rubble exchange", " s: wagon: sold rubble at the exchange"},
+               {"the bonus pop-up taken", " s: bonus pop-up: watched a video for double"},
+               {"the bonus pop-up declined", " s: bonus pop-up: declined"},
+               {"a bank upgrade", " s: bank upgrade: "},
+               {"the vehicle's power upgrade", " s: wagon: bought a power upgrade"},
+               {"the wagon upgrade", "for the wagon upgrade"}};
+    for (const auto& m : met) EXPECT_NE(r.out.find(m.line), std::string::npos) << m.feature;
+    EXPECT_NE(Slurp(save() / "log.txt").find("ACTIVATING OBJECT"), std::string::npos) << "the robot arms";
+    ConsoleProcess console(SaveArgs(), dir / "console.err");
+    EXPECT_EQ(Value(console, "prefs get TutorialCompleted"), 1) << "the tutorial ran to its end";
 }
 
 // The game closed in the middle of production: the factory comes back with its level, and every brick
