@@ -80,6 +80,21 @@ TEST_F(GuideHud, MarkerShowsTheWayAtBothScreenShapes) {
     }
 }
 
+// The HUD's own panels, counters, buttons and messages.
+const char* const kGuideBoxes[] = {"/Canvas/Inventory/Gold",
+                                   "/Canvas/Inventory/Brick",
+                                   "/Canvas/Inventory/Cement",
+                                   "/Canvas/Inventory/Grass",
+                                   "/Canvas/Inventory/Wood",
+                                   "/Canvas/Hud/Goal",
+                                   "/Canvas/Hud/Complete",
+                                   "/Canvas/UpgradeNeeded",
+                                   "/Canvas/GoToBase",
+                                   "/Canvas/NextLevel",
+                                   "/Canvas/Money",
+                                   "/Canvas/Wagon",
+                                   "/Canvas/Modes"};
+
 // Everything the HUD may show at one time has a place of its own, inside the screen and clear of the
 // ad banner, and every text fits on one line in its place.
 TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
@@ -87,19 +102,7 @@ TEST_F(GuideHud, HudElementsNeverOverlapAndTheirTextsFit) {
     render::FontAtlas font;
     std::string error;
     ASSERT_TRUE(font.Load(render::FontAtlas::DefaultFontPath(), error)) << error;
-    const char* boxes[] = {"/Canvas/Inventory/Gold",
-                           "/Canvas/Inventory/Brick",
-                           "/Canvas/Inventory/Cement",
-                           "/Canvas/Inventory/Grass",
-                           "/Canvas/Inventory/Wood",
-                           "/Canvas/Hud/Goal",
-                           "/Canvas/Hud/Complete",
-                           "/Canvas/UpgradeNeeded",
-                           "/Canvas/GoToBase",
-                           "/Canvas/NextLevel",
-                           "/Canvas/Money",
-                           "/Canvas/Wagon",
-                           "/Canvas/Modes"};
+    const auto& boxes = kGuideBoxes;
     // The longest each text gets.
     const std::pair<const char*, const char*> texts[] = {
         {"/Canvas/Hud/Goal/Level", "LEVEL 10"},
@@ -193,19 +196,7 @@ TEST_F(GuideHud, TutorialHintsLeaveTheGuideClearAndTheirTextsFit) {
     render::FontAtlas font;
     std::string error;
     ASSERT_TRUE(font.Load(render::FontAtlas::DefaultFontPath(), error)) << error;
-    const char* guide[] = {"/Canvas/Inventory/Gold",
-                           "/Canvas/Inventory/Brick",
-                           "/Canvas/Inventory/Cement",
-                           "/Canvas/Inventory/Grass",
-                           "/Canvas/Inventory/Wood",
-                           "/Canvas/Hud/Goal",
-                           "/Canvas/Hud/Complete",
-                           "/Canvas/UpgradeNeeded",
-                           "/Canvas/GoToBase",
-                           "/Canvas/NextLevel",
-                           "/Canvas/Money",
-                           "/Canvas/Wagon",
-                           "/Canvas/Modes"};
+    const auto& guide = kGuideBoxes;
     game.Find("/Canvas/NextLevel")->GetComponent<RectTransform>()->anchoredPosition.x = -230.f;
     GameObject* tutorial = game.Find("/Canvas/Tutorial");
     ASSERT_NE(tutorial, nullptr);
