@@ -7,7 +7,11 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIEventSystem.h"
+#include "platform/ui/UIImage.h"
 
 namespace wy::test {
 
@@ -69,6 +73,30 @@ void TestWorld::PointerUp() {
     Input::InjectPointerUp();
     joystick_->Forget();
 }
+GameObject* TestWorld::AddRect(const char* name, Transform* parent, Vec2 anchorMin, Vec2 anchorMax,
+                               Vec2 size) {
+    GameObject* o = scene().CreateObject(name, parent);
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->sizeDelta = size;
+    return o;
+}
+
+Transform* TestWorld::AddCanvasWithJoystick() {
+    Transform* canvas = scene().CreateObject("Canvas")->transform();
+    canvas->gameObject()->AddComponent<Canvas>();
+    GameObject* stick = AddRect("Stick", canvas, {0, 0}, {1, .5f}, {0, 0});
+    auto* joystick = stick->AddComponent<FloatingJoystick>();
+    GameObject* base = AddRect("Base", stick->transform(), {.5f, .5f}, {.5f, .5f}, {300, 300});
+    base->AddComponent<UIImage>();
+    GameObject* handle = AddRect("Handle", base->transform(), {.5f, .5f}, {.5f, .5f}, {120, 120});
+    handle->AddComponent<UIImage>();
+    joystick->base = base->GetComponent<RectTransform>();
+    joystick->handle = handle->GetComponent<RectTransform>();
+    return canvas;
+}
+
 void TestWorld::Joystick(float x, float y) {
     joystick_->Drag(x, y);
 }

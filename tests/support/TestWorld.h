@@ -42,6 +42,12 @@ public:
     // Presses the button at an object path as a finger would; false with the reason in `error`.
     bool Press(std::string_view buttonPath, std::string* error = nullptr);
 
+    // A UI rectangle under `parent`, anchored and sized in canvas units.
+    GameObject* AddRect(const char* name, Transform* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 size);
+    // A screen canvas with a floating joystick over its lower half (base and handle drawn), as the
+    // game's; returns the canvas for other screen elements.
+    Transform* AddCanvasWithJoystick();
+
     // Closes and reopens the store and the scene on the same save directory, as a restart would.
     void Restart();
 

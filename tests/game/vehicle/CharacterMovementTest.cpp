@@ -12,7 +12,6 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIEventSystem.h"
@@ -43,13 +42,8 @@ struct DozerRig {
 
     explicit DozerRig(bool yard = true) {
         wy::Scene& scene = world.scene();
-        wy::Transform* canvas = scene.CreateObject("Canvas")->transform();
-        canvas->gameObject()->AddComponent<wy::Canvas>();
-        GameObject* stick = Rect("Stick", canvas, {0, 0}, {1, .5f}, {0, 0});
-        auto* joystick = stick->AddComponent<wy::FloatingJoystick>();
-        GameObject* base = Rect("Base", stick->transform(), {.5f, .5f}, {.5f, .5f}, {300, 300});
-        joystick->base = base->GetComponent<wy::RectTransform>();
-        GameObject* button = Rect("Reverse", canvas, {1, 1}, {1, 1}, {200, 200});
+        wy::Transform* canvas = world.AddCanvasWithJoystick();
+        GameObject* button = world.AddRect("Reverse", canvas, {1, 1}, {1, 1}, {200, 200});
         button->GetComponent<wy::RectTransform>()->anchoredPosition = {-200, -200};
         button->AddComponent<wy::UIImage>();
         pedal = button->AddComponent<BackPedal>();
@@ -96,15 +90,6 @@ struct DozerRig {
         world.Step();
     }
 
-    GameObject* Rect(const char* name, wy::Transform* parent, wy::Vec2 anchorMin, wy::Vec2 anchorMax,
-                     wy::Vec2 size) {
-        GameObject* o = world.scene().CreateObject(name, parent);
-        auto* rt = o->AddComponent<wy::RectTransform>();
-        rt->anchorMin = anchorMin;
-        rt->anchorMax = anchorMax;
-        rt->sizeDelta = size;
-        return o;
-    }
     Vec3 position() const { return dozer->transform()->position(); }
     void HoldReverse(bool byKey) {
         if (byKey) return world.SetKey(wy::Key::S, true);

@@ -17,7 +17,6 @@
 #include "platform/nav/NavMeshSource.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
@@ -44,17 +43,8 @@ struct DriveRig {
 
     explicit DriveRig(const wy::Vec3& start = wy::Vec3(0.f), float groundSize = 10.f) {
         wy::Scene& scene = world.scene();
-        wy::Transform* canvas = scene.CreateObject("Canvas")->transform();
-        canvas->gameObject()->AddComponent<wy::Canvas>();
-        GameObject* stick = Rect("Stick", canvas, {0, 0}, {1, .5f}, {0, 0});
-        auto* joystick = stick->AddComponent<wy::FloatingJoystick>();
-        GameObject* base = Rect("Base", stick->transform(), {.5f, .5f}, {.5f, .5f}, {300, 300});
-        base->AddComponent<wy::UIImage>();
-        GameObject* handle = Rect("Handle", base->transform(), {.5f, .5f}, {.5f, .5f}, {120, 120});
-        handle->AddComponent<wy::UIImage>();
-        joystick->base = base->GetComponent<wy::RectTransform>();
-        joystick->handle = handle->GetComponent<wy::RectTransform>();
-        GameObject* text = Rect("UpgradeNeeded", canvas, {.5f, .5f}, {.5f, .5f}, {400, 100});
+        wy::Transform* canvas = world.AddCanvasWithJoystick();
+        GameObject* text = world.AddRect("UpgradeNeeded", canvas, {.5f, .5f}, {.5f, .5f}, {400, 100});
         warning = text->AddComponent<wy::UIText>();
         text->transform()->SetLocalScale(wy::Vec3(0.f));
 
@@ -89,15 +79,6 @@ struct DriveRig {
         world.Step();
     }
 
-    GameObject* Rect(const char* name, wy::Transform* parent, wy::Vec2 anchorMin, wy::Vec2 anchorMax,
-                     wy::Vec2 size) {
-        GameObject* o = world.scene().CreateObject(name, parent);
-        auto* rt = o->AddComponent<wy::RectTransform>();
-        rt->anchorMin = anchorMin;
-        rt->anchorMax = anchorMax;
-        rt->sizeDelta = size;
-        return o;
-    }
     wy::Vec3 position() const { return vehicle->transform()->position(); }
     // Ground distance: the agent sets the height from the mesh.
     float Travelled(const wy::Vec3& from) const {
