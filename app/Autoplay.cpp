@@ -93,7 +93,7 @@ game::VehicleMovement* Autoplay::Vehicle() const {
 
 game::Level* Autoplay::CurrentLevel() const {
     auto* manager = Manager();
-    return manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<game::Level>() : nullptr;
+    return manager ? manager->playedLevel() : nullptr;
 }
 
 int Autoplay::currentLevelIndex() const {

@@ -63,6 +63,10 @@ void LevelManager::OnDestroy() {
     if (nextLevelButton) nextLevelButton->RemoveAllListeners();
 }
 
+Level* LevelManager::playedLevel() const {
+    return loadedLevel ? loadedLevel->GetComponent<Level>() : nullptr;
+}
+
 void LevelManager::LoadNextLevel() {
     _firstTimeOpened = false;
     // The completed level's pending half-show would otherwise leave the button half open on the next.
@@ -72,7 +76,7 @@ void LevelManager::LoadNextLevel() {
     // kill part-way leaves the old level with its progress, or the new one.
     wy::Prefs::Batch change;
     if (loadedLevel) {
-        if (auto* level = loadedLevel->GetComponent<Level>()) level->LeaveScene();
+        if (Level* level = playedLevel()) level->LeaveScene();
         // Carried on in memory, not read back: a store refusing the write must not replay the level.
         ++currentLevelIndex;
         wy::Prefs::SetInt(kCurrentLevelIndexKey, currentLevelIndex);

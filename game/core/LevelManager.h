@@ -23,6 +23,8 @@ class VehicleMovement;
 
 // Plays the levels one after another from the saved index, with the gate, the next-level button and
 // the camera's zoom at the base.
+class Level;
+
 class LevelManager : public wy::Component {
 public:
     std::string levelPath;
@@ -66,6 +68,8 @@ public:
     // What the bot reads: whether the level is complete, and whether the vehicle is in the base.
     bool levelCompleted() const { return _levelCompleted; }
     bool insideBase() const { return _insideBase; }
+    // The Level of the loaded level's object; null while none is loaded.
+    Level* playedLevel() const;
 
 private:
     void Initialize();

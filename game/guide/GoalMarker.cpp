@@ -74,7 +74,7 @@ void GoalMarker::LateUpdate() {
         }
         GoalInputs in;
         in.manager = manager;
-        in.level = manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
+        in.level = manager->playedLevel();
         in.stack = hub->stackControl.get();
         in.places = &places_;
         in.vehicle = vehicle->position();

@@ -30,7 +30,7 @@ constexpr float kFullLiftReach = 1.5f;  // fully raised this far either side of 
 void LevelBoundary::Update() {
     GameManager* hub = GameManager::instance.get();
     LevelManager* manager = hub ? hub->levelManager.get() : nullptr;
-    Level* level = manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
+    Level* level = manager ? manager->playedLevel() : nullptr;
     if (level != level_.get()) {
         level_ = level;
         kerbs_.clear();

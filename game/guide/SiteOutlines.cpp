@@ -13,7 +13,7 @@ namespace game {
 void SiteOutlines::Update() {
     GameManager* hub = GameManager::instance.get();
     LevelManager* manager = hub ? hub->levelManager.get() : nullptr;
-    Level* level = manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
+    Level* level = manager ? manager->playedLevel() : nullptr;
     if (level != level_.get()) {
         level_ = level;
         outlines_.clear();

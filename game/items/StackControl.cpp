@@ -36,7 +36,7 @@ CameraFollow* Camera() {
 // The level being played, which owns what falls on its ground.
 Level* PlayedLevel() {
     LevelManager* manager = GameManager::instance ? GameManager::instance->levelManager.get() : nullptr;
-    return manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
+    return manager ? manager->playedLevel() : nullptr;
 }
 
 void SetLabel(const wy::Ref<wy::UIText>& label, int value) {

@@ -40,7 +40,7 @@ void LevelEndReward::Start() {
 void LevelEndReward::Update() {
     GameManager* hub = GameManager::instance.get();
     LevelManager* manager = hub ? hub->levelManager.get() : nullptr;
-    Level* level = manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
+    Level* level = manager ? manager->playedLevel() : nullptr;
     if (level != seenLevel_.get()) {
         seenLevel_ = level;
         completeFor_ = 0.f;

@@ -46,7 +46,7 @@ void LevelHud::Update() {
     clock_ += dt;
     GameManager* hub = GameManager::instance.get();
     LevelManager* manager = hub ? hub->levelManager.get() : nullptr;
-    Level* level = manager && manager->loadedLevel ? manager->loadedLevel->GetComponent<Level>() : nullptr;
+    Level* level = manager ? manager->playedLevel() : nullptr;
     if (level != seenLevel_.get()) {
         seenLevel_ = level;
         levelAge_ = 0.f;
