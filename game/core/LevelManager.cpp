@@ -133,6 +133,13 @@ void LevelManager::LateCallGateOpen() {
     wy::memory::ReleaseFree();
     if (gateController) gateController->OpenGate();
     SetNavmeshHolderEnabled(false);
+    StartRoutine(BakeOnceStanding());
+}
+
+wy::Routine LevelManager::BakeOnceStanding() {
+    // The slide's last step comes after this frame's invokes: baked before it, the way would lie a few
+    // millimetres off the ground it was made for.
+    co_await wy::EndOfFrame{};
     if (navmeshBaker) navmeshBaker->BuildNavMesh();
 }
 

@@ -75,6 +75,7 @@ private:
     void Initialize();
     wy::Routine LoadLevelAsync(int index);
     void LateCallGateOpen();
+    wy::Routine BakeOnceStanding();
     void DisableFirstTimeBool();
     void NextLevelButtonClicked();
     void ControlInsideBase();

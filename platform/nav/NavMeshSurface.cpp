@@ -1,8 +1,12 @@
 #include "platform/nav/NavMeshSurface.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 
 #include "platform/core/Log.h"
@@ -60,7 +64,17 @@ struct NavMeshSurface::Mesh {
     std::vector<NavShape> shapes;  // the last gathered, reused as scratch
 };
 
-NavMeshSurface::NavMeshSurface() = default;
+// Each tile's data as Detour first had it (Detour writes links into the copy it owns), with the hash of
+// the input it was built from.
+struct NavMeshSurface::TileCache {
+    struct Tile {
+        uint64_t input = 0;
+        std::vector<unsigned char> data;  // empty: no walkable ground there
+    };
+    std::map<std::pair<int, int>, Tile> tiles;
+};
+
+NavMeshSurface::NavMeshSurface() : tiles_(std::make_unique<TileCache>()) {}
 NavMeshSurface::~NavMeshSurface() = default;
 
 std::string NavMeshSurface::Describe() const {
@@ -227,33 +241,60 @@ bool NavMeshSurface::RebuildTiles(int x0, int z0, int x1, int z1) {
     NavBuildContext context(owner);
     NavTileBuilder builder(context, mesh.settings, owner);
     bool ok = true;
+    reusedTiles_ = 0;
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             Vec3 tileMin(mesh.origin.x + float(x) * mesh.tileWorld, mesh.origin.y,
                          mesh.origin.z + float(z) * mesh.tileWorld);
+            const uint64_t input = builder.InputHash(x, z, tileMin, mesh.maxY, mesh.shapes);
+            dtTileRef old = mesh.nav->getTileRefAt(x, z, 0);
+            auto cached = tiles_->tiles.find({x, z});
             NavTileData data;
-            if (!builder.Build(x, z, tileMin, mesh.maxY, mesh.shapes, data)) {
-                ok = false;  // the old tile stays rather than leaving a hole
-                continue;
+            if (cached != tiles_->tiles.end() && cached->second.input == input) {
+                ++reusedTiles_;
+                // What the mesh holds there was built from this very input: nothing to do.
+                if (old || cached->second.data.empty()) continue;
+                const std::vector<unsigned char>& bytes = cached->second.data;
+                auto* copy = static_cast<unsigned char*>(dtAlloc(int(bytes.size()), DT_ALLOC_PERM));
+                if (!copy) {
+                    Log::Error(owner + ": out of memory for navigation tile (" + std::to_string(x) + ", " +
+                               std::to_string(z) + ")");
+                    ok = false;
+                    continue;
+                }
+                std::memcpy(copy, bytes.data(), bytes.size());
+                data.Reset(copy, int(bytes.size()));
+            } else {
+                tiles_->tiles.erase({x, z});
+                if (!builder.Build(x, z, tileMin, mesh.maxY, mesh.shapes, data)) {
+                    ok = false;  // the old tile stays rather than leaving a hole
+                    continue;
+                }
             }
-            if (dtTileRef old = mesh.nav->getTileRefAt(x, z, 0)) {
+            if (old) {
                 dtStatus status = mesh.nav->removeTile(old, nullptr, nullptr);
                 if (dtStatusFailed(status)) {
                     Log::Error(owner + ": removing navigation tile (" + std::to_string(x) + ", " +
                                std::to_string(z) + ") gave " + DescribeNavStatus(status));
+                    tiles_->tiles.erase({x, z});
                     ok = false;
                     continue;
                 }
             }
-            if (data.empty()) continue;
-            dtStatus status = mesh.nav->addTile(data.data(), data.size(), DT_TILE_FREE_DATA, 0, nullptr);
-            if (dtStatusFailed(status)) {
-                Log::Error(owner + ": adding navigation tile (" + std::to_string(x) + ", " +
-                           std::to_string(z) + ") gave " + DescribeNavStatus(status));
-                ok = false;
-                continue;
+            TileCache::Tile built{input, {}};
+            if (!data.empty()) built.data.assign(data.data(), data.data() + data.size());
+            if (!data.empty()) {
+                dtStatus status = mesh.nav->addTile(data.data(), data.size(), DT_TILE_FREE_DATA, 0, nullptr);
+                if (dtStatusFailed(status)) {
+                    Log::Error(owner + ": adding navigation tile (" + std::to_string(x) + ", " +
+                               std::to_string(z) + ") gave " + DescribeNavStatus(status));
+                    tiles_->tiles.erase({x, z});
+                    ok = false;
+                    continue;
+                }
+                data.Release();  // the mesh owns it now
             }
-            data.Release();  // the mesh owns it now
+            tiles_->tiles[{x, z}] = std::move(built);
         }
     }
     return ok;

@@ -33,7 +33,8 @@ public:
     NavMeshSurface();
     ~NavMeshSurface() override;
 
-    // Rebuilds every tile over the sources' area; the tile grid is laid out anew.
+    // Rebuilds every tile over the sources' area; the tile grid is laid out anew. A tile whose sources,
+    // place and settings are as at its last build is taken from that build, not voxelised again.
     bool BuildNavMesh();
     // Rebuilds the one tile under the point (its x/z), from the sources as they are now.
     bool RebuildTile(const Vec3& worldPosition);
@@ -47,6 +48,8 @@ public:
     // Changes with every build and tile rebuild, so agents know to plan again.
     uint32_t version() const { return version_; }
     int tileCount() const;
+    // Tiles the last build or update took from an earlier build instead of voxelising them again.
+    int reusedTileCount() const { return reusedTiles_; }
     int polyCount() const;
     // The tile grid's area, empty before a build.
     NavBounds gridBounds() const;
@@ -66,8 +69,12 @@ private:
     bool RebuildTiles(int x0, int z0, int x1, int z1);
     void GatherShapes(std::vector<struct NavShape>& out) const;
 
+    struct TileCache;
+
     std::unique_ptr<Mesh> mesh_;
+    std::unique_ptr<TileCache> tiles_;  // each tile as last built, kept across builds
     uint32_t version_ = 0;
+    int reusedTiles_ = 0;
     bool registered_ = false;
 
     WY_COMPONENT(NavMeshSurface, 0, agentRadius, agentHeight, maxClimb, maxSlope, cellSize, cellHeight,

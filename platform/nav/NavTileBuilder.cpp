@@ -72,6 +72,41 @@ unsigned char* NavTileData::Release() {
     return std::exchange(data_, nullptr);
 }
 
+NavBounds NavTileBuilder::SeenArea(const Vec3& tileMin, float maxY) const {
+    // The border lets the neighbours' geometry shape this tile's edges, so tiles meet seamlessly.
+    const float cs = settings_.cellSize;
+    const float border = float(settings_.borderCells());
+    return {Vec3(tileMin.x - border * cs, tileMin.y, tileMin.z - border * cs),
+            Vec3(tileMin.x + (float(settings_.tileSize) + border) * cs, maxY,
+                 tileMin.z + (float(settings_.tileSize) + border) * cs)};
+}
+
+uint64_t NavTileBuilder::InputHash(int tileX, int tileZ, const Vec3& tileMin, float maxY,
+                                   const std::vector<NavShape>& shapes) const {
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const void* bytes, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    };
+    const NavBuildSettings& s = settings_;
+    for (float v : {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight})
+        mix(&v, sizeof v);
+    for (int v : {s.tileSize, tileX, tileZ}) mix(&v, sizeof v);
+    mix(&tileMin, sizeof tileMin);
+    mix(&maxY, sizeof maxY);
+    const NavBounds area = SeenArea(tileMin, maxY);
+    for (const NavShape& shape : shapes) {
+        if (!shape.bounds.OverlapsXZ(area)) continue;
+        mix(&shape.kind, sizeof shape.kind);
+        mix(&shape.bounds, sizeof shape.bounds);
+        size_t counts[2] = {shape.triangles.size(), shape.footprint.size()};
+        mix(counts, sizeof counts);
+        mix(shape.triangles.data(), shape.triangles.size() * sizeof(Vec3));
+        mix(shape.footprint.data(), shape.footprint.size() * sizeof(Vec2));
+    }
+    return hash;
+}
+
 NavTileBuilder::NavTileBuilder(rcContext& context, const NavBuildSettings& settings, std::string owner)
     : context_(context), settings_(settings), owner_(std::move(owner)) {}
 
@@ -93,11 +128,9 @@ bool NavTileBuilder::Build(int tileX, int tileZ, const Vec3& tileMin, float maxY
     const int walkableClimb = settings_.walkableClimbCells();
     const int walkableRadius = settings_.walkableRadiusCells();
 
-    // The border lets the neighbours' geometry shape this tile's edges, so tiles meet seamlessly.
-    float bmin[3] = {tileMin.x - float(border) * cs, tileMin.y, tileMin.z - float(border) * cs};
-    float bmax[3] = {tileMin.x + float(settings_.tileSize + border) * cs, maxY,
-                     tileMin.z + float(settings_.tileSize + border) * cs};
-    NavBounds area{Vec3(bmin[0], bmin[1], bmin[2]), Vec3(bmax[0], bmax[1], bmax[2])};
+    const NavBounds area = SeenArea(tileMin, maxY);
+    float bmin[3] = {area.min.x, area.min.y, area.min.z};
+    float bmax[3] = {area.max.x, area.max.y, area.max.z};
 
     verts_.clear();
     areas_.clear();

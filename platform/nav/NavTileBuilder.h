@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,14 @@ public:
     // `out` stays empty for a tile with no walkable ground. False on a failure, which is reported.
     bool Build(int tileX, int tileZ, const Vec3& tileMin, float maxY, const std::vector<NavShape>& shapes,
                NavTileData& out);
+    // Of everything Build reads for that tile (settings, place, the shapes it sees): equal inputs build
+    // equal tiles, so a tile whose input has not changed need not be built again.
+    uint64_t InputHash(int tileX, int tileZ, const Vec3& tileMin, float maxY,
+                       const std::vector<NavShape>& shapes) const;
 
 private:
+    // The tile with its border: what of the shapes this tile sees.
+    NavBounds SeenArea(const Vec3& tileMin, float maxY) const;
     bool Fail(int tileX, int tileZ, const std::string& what) const;
 
     rcContext& context_;

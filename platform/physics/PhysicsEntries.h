@@ -98,6 +98,7 @@ struct ColliderEntry {
     size_t exactSlot = size_t(-1);   // in PhysicsWorld::exactOwned_, when there
     btDbvtNode* meetLeaf = nullptr;  // in Backend::meet, when there
     int pairCount = 0;
+    bool departed = false;  // unregistered; its pairs go at the next step
     // The hooks nobody on the collider's object or its body's object handles, as of these lists.
     uint8_t unheard = 0;
     uint32_t heardVersion = ~0u, heardBodyVersion = ~0u;

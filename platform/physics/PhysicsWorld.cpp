@@ -223,14 +223,6 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
     }
     Detach(*e);
     backend_->query.removeCollisionObject(&e->query);
-    if (e->pairCount > 0) {
-        std::erase_if(pairs_, [e](ActivePair& p) {
-            if (p.a != e && p.b != e) return false;
-            --p.a->pairCount;
-            --p.b->pairCount;
-            return true;
-        });
-    }
     if (e->changedStep == stepIndex_) std::erase(changed_, e);
     UpdateExactOwned(*e, true);
     backend_->UpdateMeet(*e, true);
@@ -239,7 +231,24 @@ void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
     ReleaseWatch(*e->watch, hooksRan);
     if (e->pendingListed) std::erase(backend_->pendingColliders, e);
     RemoveFields(backend_->colliderFields, *e);
-    colliders_.Remove(*e);
+    std::unique_ptr<ColliderEntry> owned = colliders_.Remove(*e);
+    if (e->pairCount > 0) {
+        // A level leaving takes thousands of colliders at once: their pairs go in one pass, not one each.
+        e->departed = true;
+        e->collider = nullptr;
+        departed_.push_back(std::move(owned));
+    }
+}
+
+void PhysicsWorld::DropDepartedPairs() {
+    if (departed_.empty()) return;
+    std::erase_if(pairs_, [](ActivePair& p) {
+        if (!p.a->departed && !p.b->departed) return false;
+        --p.a->pairCount;
+        --p.b->pairCount;
+        return true;
+    });
+    departed_.clear();
 }
 
 void PhysicsWorld::Register(Rigidbody& rb) {
@@ -310,7 +319,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb, bool hooksRan) {
         backend_->sim.removeRigidBody(b->body.get());
     }
     std::erase(freshBodies_, b);
-    std::erase(movingBodies_, b);
+    if (b->listedMoving) std::erase(movingBodies_, b);
     std::erase(b->watch->bodies, b);
     ReleaseWatch(*b->watch, hooksRan);
     if (b->pendingListed) std::erase(backend_->pendingBodies, b);
@@ -384,6 +393,17 @@ void PhysicsWorld::WakeAround(const btCollisionObject& object) {
     btVector3 min, max;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
     btVector3 pad(0.05f, 0.05f, 0.05f);
+    // Only dynamic bodies wake. While they are few (a level sliding in past a few loose bricks) their
+    // broadphase boxes are tested directly: the same boxes and test the broadphase's search would use.
+    constexpr size_t kFewDynamic = 32;
+    if (dynamic_.size() <= kFewDynamic) {
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(min - pad, max + pad);
+        for (BodyEntry* b : dynamic_) {
+            auto* proxy = static_cast<btDbvtProxy*>(b->body->getBroadphaseHandle());
+            if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, bounds)) b->body->activate(true);
+        }
+        return;
+    }
     Waker waker;
     backend_->simBroadphase.aabbTest(min - pad, max + pad, waker);
 }
@@ -636,6 +656,7 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     using Clock = std::chrono::steady_clock;
     stats_ = {};
     auto t0 = Clock::now();
+    DropDepartedPairs();
     SyncTransforms();
     // The query tree never runs Bullet's own pair pass, so it gets that pass's upkeep here, every step:
     // a tree built leaf by leaf as a level loads is refined while it stands, ready for its collapse.

@@ -110,6 +110,7 @@ private:
     void KeepMovedBodies();
     void SettleKinematic(physics::BodyEntry& body);
     void ListDynamic(physics::BodyEntry& body, bool dynamic);
+    void DropDepartedPairs();
     // What made a collider change: a box that only grew about its place keeps its trigger overlaps.
     enum Change : uint8_t { kMoved = 1, kGrew = 2, kOther = 4 };
     void MarkChanged(physics::ColliderEntry& entry, Change change = kOther);
@@ -143,6 +144,8 @@ private:
     // Kinematic bodies sent somewhere this step or last (their velocity says so until the next step).
     std::vector<physics::BodyEntry*> movingBodies_;
     std::vector<physics::ActivePair> pairs_;  // overlapping, sorted by stable ids
+    // Unregistered colliders still named by pairs: kept until the next step drops those pairs in one pass.
+    std::vector<std::unique_ptr<physics::ColliderEntry>> departed_;
     std::vector<physics::PairEvent> events_;
     std::vector<ContactPoint> eventContacts_;
     uint64_t stepIndex_ = 1;  // the step the next event pass belongs to

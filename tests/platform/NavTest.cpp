@@ -432,6 +432,55 @@ TEST(NavDeterminism, SameInputsGiveTheSameMeshAndPath) {
     EXPECT_LT(Flat(a.back() - Vec3(18.f, 0.f, 18.f)), 0.05f);
 }
 
+// A rebuild takes unchanged tiles from the last build; the mesh is the one a first build would make.
+TEST(NavMeshSurfaceRebuild, UnchangedTilesAreReusedAndTheMeshIsAsIfBuiltAfresh) {
+    auto make = [](NavLevel& w, float gateZ) {
+        w.Ground(40.f, 40.f);
+        w.Box("Wall", NavSourceKind::Obstacle, {-6.f, 1.5f, 0.f}, {1.f, 3.f, 18.f});
+        GameObject* gate = w.Box("Gate", NavSourceKind::Obstacle, {8.f, 1.5f, gateZ}, {3.f, 3.f, 3.f});
+        w.surface->tileSize = 32;
+        return gate;
+    };
+    auto fresh = [&](float gateZ) {
+        NavLevel w;
+        make(w, gateZ);
+        EXPECT_TRUE(w.surface->BuildNavMesh());
+        EXPECT_EQ(w.surface->reusedTileCount(), 0);
+        return w.surface->meshHash();
+    };
+    NavLevel w;
+    GameObject* gate = make(w, 12.f);
+    ASSERT_TRUE(w.surface->BuildNavMesh());
+    const int tiles = w.surface->tileCount();
+    ASSERT_GT(tiles, 9);
+    const uint64_t first = w.surface->meshHash();
+    EXPECT_EQ(first, fresh(12.f));
+
+    ASSERT_TRUE(w.surface->BuildNavMesh());
+    EXPECT_EQ(w.surface->reusedTileCount(), tiles) << "nothing changed";
+    EXPECT_EQ(w.surface->meshHash(), first);
+
+    gate->transform()->SetPosition({8.f, 1.5f, -12.f});
+    ASSERT_TRUE(w.surface->BuildNavMesh());
+    EXPECT_GT(w.surface->reusedTileCount(), 0);
+    EXPECT_LT(w.surface->reusedTileCount(), tiles - 2) << "the tiles the gate left and came to";
+    EXPECT_EQ(w.surface->meshHash(), fresh(-12.f));
+
+    // An update over unchanged ground builds nothing; over a change, the polygons a full build makes
+    // (a tile put in again carries new references, so the bytes differ).
+    ASSERT_TRUE(w.surface->UpdateArea(NavBounds::FromCenterSize({-6.f, 0.f, 0.f}, {2.f, 2.f, 2.f})));
+    const int updated = w.surface->reusedTileCount();
+    EXPECT_GT(updated, 0);
+    EXPECT_EQ(w.surface->meshHash(), fresh(-12.f));
+    gate->SetActive(false);
+    ASSERT_TRUE(w.surface->UpdateArea(NavBounds::FromCenterSize({8.f, 1.5f, -12.f}, {3.f, 3.f, 3.f})));
+    EXPECT_EQ(w.surface->reusedTileCount(), 0);
+    NavLevel open;
+    make(open, -12.f)->SetActive(false);
+    ASSERT_TRUE(open.surface->BuildNavMesh());
+    EXPECT_EQ(w.surface->polyCount(), open.surface->polyCount());
+}
+
 struct BadBuild {
     const char* name;
     std::function<void(NavLevel&)> setup;

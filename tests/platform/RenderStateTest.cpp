@@ -120,6 +120,16 @@ TEST_F(MaterialTest, LiveListsFollowEnableAndDisable) {
     scene.Destroy(a->gameObject());
     scene.RunFrame(0.1f);
     EXPECT_TRUE(world.renderers().empty());
+
+    // Leaving from the middle keeps the others' order; coming back joins at the end.
+    std::vector<MeshRenderer*> made = {Renderer("p"), Renderer("q"), Renderer("r"), Renderer("s")};
+    made[1]->SetEnabled(false);
+    made[2]->SetEnabled(false);
+    made[1]->SetEnabled(true);
+    made[1]->SetEnabled(true);
+    std::vector<MeshRenderer*> order;
+    for (const Ref<MeshRenderer>& r : world.renderers()) order.push_back(r.get());
+    EXPECT_EQ(order, (std::vector<MeshRenderer*>{made[0], made[3], made[1]}));
 }
 
 TEST(BlendShapeRendererTest, WeightsClampAndBadIndicesAreReported) {
