@@ -103,7 +103,7 @@ constexpr float kCornerClearance = 0.5f;
 
 void AddFootprint(const BoxCollider& box, std::vector<Footprint>& out) {
     const Vec3 centre = box.transform()->TransformPoint(box.center);
-    const Vec3 half = box.size * box.transform()->lossyScale() * 0.5f;
+    const Vec3 half = box.size.get() * box.transform()->lossyScale() * 0.5f;
     const Vec2 reach(kSpenderReach);
     out.push_back({Flat(centre) - Flat(half) - reach, Flat(centre) + Flat(half) + reach});
 }

@@ -171,8 +171,7 @@ Outcome RunEngine(Variant variant, const Settings& s) {
         rb->angularDrag = drag;
         BoxCollider* box = o->AddComponent<BoxCollider>();
         box->size = Vec3(2.f * kHalf);
-        box->material.friction = 1.f;
-        box->material.bounce = 0.f;
+        box->material = PhysicsMaterial{1.f, 0.f};
         cubes.push_back(rb);
         index[box] = i;
     }

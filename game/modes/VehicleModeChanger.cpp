@@ -280,7 +280,8 @@ void VehicleModeChanger::ReachRobotArms(BuildingPartedCollision& building) {
     wy::Vec3 nose = self->position() + self->forward() * 3.f + wy::Vec3(0.f, 1.5f, 0.f);
     wy::Vec3 local = wall->InverseTransformPoint(nose);
     if (auto* box = building.gameObject()->GetComponent<wy::BoxCollider>())
-        local = glm::clamp(local, box->center - box->size * 0.5f, box->center + box->size * 0.5f);
+        local = glm::clamp(local, box->center.get() - box->size.get() * 0.5f,
+                           box->center.get() + box->size.get() * 0.5f);
     const wy::Vec3 meet = wall->TransformPoint(local);
     auto point = [&](const char* name, float side) {
         wy::Transform* p = wall->Find(name);

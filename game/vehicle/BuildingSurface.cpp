@@ -14,7 +14,7 @@ float DistanceToBuilding(const BuildingPartedCollision& building, wy::Vec3 point
     wy::Vec3 center(0.f), half(0.5f);
     if (const wy::BoxCollider* box = building.boxCollider.get()) {
         center = box->center;
-        half = box->size * 0.5f;
+        half = box->size.get() * 0.5f;
     }
     const wy::Vec3 local = t->InverseTransformPoint(point) - center;
     const wy::Vec3 nearest = center + glm::clamp(local, -half, half);

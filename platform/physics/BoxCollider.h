@@ -8,7 +8,7 @@ class BoxCollider : public Collider {
     WY_COMPONENT_BASE(Collider)
 
 public:
-    Vec3 size{1.f};
+    PhysicsField<Vec3> size = Vec3(1.f);
 
     ColliderShape LocalShape() const override;
 

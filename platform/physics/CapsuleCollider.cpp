@@ -3,7 +3,7 @@
 namespace wy {
 
 ColliderShape CapsuleCollider::LocalShape() const {
-    return {ColliderShape::Kind::Capsule, Vec3(radius, height, 0.f), int(direction)};
+    return {ColliderShape::Kind::Capsule, Vec3(radius.get(), height.get(), 0.f), int(direction.get())};
 }
 
 }  // namespace wy

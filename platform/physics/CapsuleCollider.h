@@ -11,9 +11,9 @@ class CapsuleCollider : public Collider {
     WY_COMPONENT_BASE(Collider)
 
 public:
-    float radius = 0.5f;
-    float height = 2.f;  // end to end, caps included
-    CapsuleDirection direction = CapsuleDirection::Y;
+    PhysicsField<float> radius = 0.5f;
+    PhysicsField<float> height = 2.f;  // end to end, caps included
+    PhysicsField<CapsuleDirection> direction = CapsuleDirection::Y;
 
     ColliderShape LocalShape() const override;
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/core/Math.h"
+#include "platform/physics/PhysicsField.h"
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/scene/Component.h"
 
@@ -26,9 +27,10 @@ struct ColliderShape {
 // static without one. Its fields may be changed at any time; the change is seen at the next physics step.
 class Collider : public Component {
 public:
-    bool isTrigger = false;
-    Vec3 center{0.f};          // in the object's local space
-    PhysicsMaterial material;  // a body takes its first solid collider's, since Bullet keeps one per body
+    PhysicsField<bool> isTrigger = false;
+    PhysicsField<Vec3> center = Vec3(0.f);  // in the object's local space
+    // A body takes its first solid collider's, since Bullet keeps one per body.
+    PhysicsField<PhysicsMaterial> material;
 
     ~Collider() override;
 

@@ -52,6 +52,7 @@ using namespace physics;
 void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
     std::unique_ptr<btCollisionShape> old = std::move(e.shape);
     e.shape = MakeShape(e.localShape, lossyScale);
+    e.shape->setUserPointer(&e);
     bool grew = false;
     if (old->getShapeType() == BOX_SHAPE_PROXYTYPE && e.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
         btVector3 before = static_cast<const btBoxShape&>(*old).getHalfExtentsWithMargin();

@@ -193,11 +193,11 @@ void PhysicsWorld::UpdatePairs() {
     std::sort(be.keys.begin(), be.keys.end(), [](const Backend::Key& x, const Backend::Key& y) {
         return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
     });
-    be.sortedFound.clear();
-    for (const Backend::Key& k : be.keys) be.sortedFound.push_back(be.found[k.index]);
-    be.found.swap(be.sortedFound);
-    for (size_t k = 1; k < be.found.size(); ++k)
-        WY_ASSERT(before(be.found[k - 1], be.found[k]), "a pair was found twice in one step");
+    // The found pairs in that order, read through the keys rather than copied into place.
+    auto found = [&be](size_t k) -> ActivePair& { return be.found[be.keys[k].index]; };
+    const size_t foundCount = be.keys.size();
+    for (size_t k = 1; k < foundCount; ++k)
+        WY_ASSERT(before(found(k - 1), found(k)), "a pair was found twice in one step");
 
     events_.clear();
     eventContacts_.clear();
@@ -223,9 +223,9 @@ void PhysicsWorld::UpdatePairs() {
     };
     be.merged.clear();
     size_t i = 0, j = 0;
-    while (i < pairs_.size() || j < be.found.size()) {
-        bool takeOld = j == be.found.size() || (i < pairs_.size() && before(pairs_[i], be.found[j]));
-        bool takeNew = i == pairs_.size() || (j < be.found.size() && before(be.found[j], pairs_[i]));
+    while (i < pairs_.size() || j < foundCount) {
+        bool takeOld = j == foundCount || (i < pairs_.size() && before(pairs_[i], found(j)));
+        bool takeNew = i == pairs_.size() || (j < foundCount && before(found(j), pairs_[i]));
         if (takeOld) {
             ActivePair& p = pairs_[i++];
             if (Gone(*p.a) || Gone(*p.b)) {
@@ -242,14 +242,14 @@ void PhysicsWorld::UpdatePairs() {
             --p.a->pairCount;
             --p.b->pairCount;
         } else if (takeNew) {
-            ActivePair& p = be.found[j++];
+            ActivePair& p = found(j++);
             ++p.a->pairCount;
             ++p.b->pairCount;
             be.merged.push_back(p);
             emit(PairEvent::Kind::Enter, p);
         } else {
             ActivePair& old = pairs_[i++];
-            ActivePair& now = be.found[j++];
+            ActivePair& now = found(j++);
             if (old.trigger != now.trigger) {
                 emit(PairEvent::Kind::Exit, old);
                 emit(PairEvent::Kind::Enter, now);

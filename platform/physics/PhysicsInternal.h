@@ -151,16 +151,6 @@ inline bool SimCovers(const ColliderEntry& a, const ColliderEntry& b) {
     return !a.trigger && !b.trigger && IsBox(a) && IsBox(b) && (IsDynamic(a) || IsDynamic(b));
 }
 
-// The collider a point of Bullet's belongs to: a body's solid child, or a static collider itself.
-inline ColliderEntry* ColliderOf(const btCollisionObject* object, int childIndex) {
-    if (const btRigidBody* body = btRigidBody::upcast(object)) {
-        auto* b = static_cast<BodyEntry*>(body->getUserPointer());
-        size_t i = childIndex < 0 ? 0 : size_t(childIndex);
-        return i < b->solids.size() ? b->solids[i] : nullptr;
-    }
-    return static_cast<ColliderEntry*>(object->getUserPointer());
-}
-
 // Runs Bullet's narrow phase once a step, after the step. The pass Bullet makes at the start of the next
 // step then skips every pair whose two objects were not touched in between, since its answer is the same.
 struct SimDispatcher final : btCollisionDispatcher {
@@ -176,32 +166,20 @@ struct SimDispatcher final : btCollisionDispatcher {
 
     struct Recorder final : btManifoldResult {
         SimDispatcher& owner;
-        // The colliders of the last point's two sides: a pair's points mostly share them.
-        struct Side {
-            const btCollisionObject* object = nullptr;
-            int index = -2;
-            ColliderEntry* entry = nullptr;
-        };
-        Side sides[2];
         Recorder(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1, SimDispatcher& d)
             : btManifoldResult(w0, w1), owner(d) {}
-        ColliderEntry* Box(Side& side, const btCollisionObject* object, int index) {
-            if (side.object != object || side.index != index) {
-                side.object = object;
-                side.index = index;
-                side.entry = ColliderOf(object, index);
-                if (side.entry && !IsBox(*side.entry)) side.entry = nullptr;
-            }
-            return side.entry;
+        // The box collider whose shape Bullet is testing (a compound's child shape is its collider's own),
+        // found without reading the body.
+        static ColliderEntry* Box(const btCollisionObjectWrapper* w) {
+            const btCollisionShape* shape = w->getCollisionShape();
+            if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return nullptr;
+            return static_cast<ColliderEntry*>(shape->getUserPointer());
         }
         void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
             if (depth < -kTouching) {
                 bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
-                const btCollisionObjectWrapper* w0 = swapped ? m_body1Wrap : m_body0Wrap;
-                const btCollisionObjectWrapper* w1 = swapped ? m_body0Wrap : m_body1Wrap;
-                ColliderEntry* first = Box(sides[0], w0->getCollisionObject(), swapped ? m_index1 : m_index0);
-                ColliderEntry* second =
-                    Box(sides[1], w1->getCollisionObject(), swapped ? m_index0 : m_index1);
+                ColliderEntry* first = Box(swapped ? m_body1Wrap : m_body0Wrap);
+                ColliderEntry* second = Box(swapped ? m_body0Wrap : m_body1Wrap);
                 if (first && second) {
                     btVector3 pointOnA = pointOnB + normalOnB * depth;
                     owner.contacts.push_back(
@@ -295,7 +273,7 @@ struct Backend {
     std::vector<BodyEntry*> pendingBodies;
     std::vector<ColliderEntry*> pendingColliders;
     std::vector<ColliderEntry*> candidates;
-    std::vector<ActivePair> found, sortedFound, merged;
+    std::vector<ActivePair> found, merged;
     struct Key {
         uint64_t lo, hi;
         uint32_t index;

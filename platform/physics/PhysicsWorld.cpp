@@ -169,6 +169,7 @@ void PhysicsWorld::Register(Collider& c) {
     e.seenVersion = t->version();
     e.builtScale = t->lossyScale();
     e.shape = MakeShape(e.localShape, e.builtScale);
+    e.shape->setUserPointer(&e);  // the contact recorder finds the collider from Bullet's shape
     e.pose = ColliderPose(c);
     e.shape->getAabb(e.pose, e.aabbMin, e.aabbMax);
     e.query.setCollisionShape(e.shape.get());
@@ -601,22 +602,34 @@ void PhysicsWorld::SyncTransforms() {
         addCollider(e);
     }
     be.pendingColliders.clear();
-    // Fields are plain members that tell nobody, so each component's are compared with what the last
-    // sync saw; only the components themselves are read, a few ahead.
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0, n = be.bodyFields.size(); i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(be.bodyFields[i + kAhead].rb);
-        BodyFields& f = be.bodyFields[i];
-        if (!Differs(f)) continue;
-        f = FieldsOf(*f.entry);
-        addBody(f.entry);
-    }
-    for (size_t i = 0, n = be.colliderFields.size(); i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(be.colliderFields[i + kAhead].collider);
-        ColliderFields& f = be.colliderFields[i];
-        if (!Differs(f)) continue;
-        f = FieldsOf(*f.entry);
-        addCollider(f.entry);
+    // A field write says only that some field somewhere changed, so after one every component's fields
+    // are compared with what the last sync saw (only the components are read, a few ahead); with none
+    // since the last sync there is nothing to compare.
+    const uint64_t writes = fieldWrites.load(std::memory_order_relaxed);
+    const bool written = writes != seenFieldWrites_;
+    seenFieldWrites_ = writes;
+#ifdef NDEBUG
+    if (written) {
+#else
+    {  // debug builds compare anyway, to catch a field changed without counting as a write
+#endif
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0, n = be.bodyFields.size(); i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(be.bodyFields[i + kAhead].rb);
+            BodyFields& f = be.bodyFields[i];
+            if (!Differs(f)) continue;
+            WY_ASSERT(written, "a rigidbody field changed without counting as a write");
+            f = FieldsOf(*f.entry);
+            addBody(f.entry);
+        }
+        for (size_t i = 0, n = be.colliderFields.size(); i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(be.colliderFields[i + kAhead].collider);
+            ColliderFields& f = be.colliderFields[i];
+            if (!Differs(f)) continue;
+            WY_ASSERT(written, "a collider field changed without counting as a write");
+            f = FieldsOf(*f.entry);
+            addCollider(f.entry);
+        }
     }
     // In the registry's order, as when every entry was visited.
     std::sort(bodiesToSync_.begin(), bodiesToSync_.end(),

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/content/Reflection.h"
 #include "platform/core/Math.h"
+#include "platform/physics/PhysicsField.h"
 #include "platform/scene/Component.h"
 
 namespace wy {
@@ -21,11 +22,11 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 // Field changes are seen at the next physics step; the setters apply at once.
 class Rigidbody : public Component {
 public:
-    float mass = 1.f;
-    float drag = 0.f;  // linear, per second, as 1 / (1 + drag * dt) each step
-    float angularDrag = 0.05f;
-    bool useGravity = true;
-    bool isKinematic = false;
+    PhysicsField<float> mass = 1.f;
+    PhysicsField<float> drag = 0.f;  // linear, per second, as 1 / (1 + drag * dt) each step
+    PhysicsField<float> angularDrag = 0.05f;
+    PhysicsField<bool> useGravity = true;
+    PhysicsField<bool> isKinematic = false;
     RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
 
     ~Rigidbody() override;

@@ -8,7 +8,7 @@ class SphereCollider : public Collider {
     WY_COMPONENT_BASE(Collider)
 
 public:
-    float radius = 0.5f;
+    PhysicsField<float> radius = 0.5f;
 
     ColliderShape LocalShape() const override;
 

@@ -213,7 +213,10 @@ TEST_F(PhysicsBodies, ABodyLeftWithoutSupportWakesAndFalls) {
         {"static shelf disabled",
          [](Scene&, GameObject* shelf) { shelf->GetComponent<BoxCollider>()->SetEnabled(false); }},
         {"static shelf shrunk",
-         [](Scene&, GameObject* shelf) { shelf->GetComponent<BoxCollider>()->size.x = 0.5f; }},
+         [](Scene&, GameObject* shelf) {
+             auto* box = shelf->GetComponent<BoxCollider>();
+             box->size = Vec3(0.5f, box->size.get().y, box->size.get().z);
+         }},
         {"static shelf moved by its center",
          [](Scene&, GameObject* shelf) {
              shelf->GetComponent<BoxCollider>()->center = Vec3(0.f, -10.f, 0.f);

@@ -234,8 +234,8 @@ TEST(LevelBoundary, TheKerbRisesWhereTheVehiclePushesAgainstTheEdge) {
         if (child->gameObject()->name == "Ground") ground = child;
     ASSERT_NE(ground, nullptr);
     auto* box = ground->gameObject()->GetComponent<wy::BoxCollider>();
-    const float farZ = box->center.z + box->size.z * 0.5f;
-    const wy::Vec3 at = ground->TransformPoint({box->center.x + 6.f, 0.f, farZ - 6.f});
+    const float farZ = box->center.get().z + box->size.get().z * 0.5f;
+    const wy::Vec3 at = ground->TransformPoint({box->center.get().x + 6.f, 0.f, farZ - 6.f});
     std::vector<wy::Transform*> kerbs;
     for (wy::Transform* k : ground->Find("Boundary")->children()) kerbs.push_back(k);
     auto height = [&](wy::Vec3 near) {  // of the kerb stripe nearest a point
@@ -244,8 +244,8 @@ TEST(LevelBoundary, TheKerbRisesWhereTheVehiclePushesAgainstTheEdge) {
             if (glm::distance(k->position(), near) < glm::distance(best->position(), near)) best = k;
         return best->localScale().y;
     };
-    const wy::Vec3 edgeHere = ground->TransformPoint({box->center.x + 6.f, 0.f, farZ});
-    const wy::Vec3 edgeAway = ground->TransformPoint({box->center.x - 12.f, 0.f, farZ});
+    const wy::Vec3 edgeHere = ground->TransformPoint({box->center.get().x + 6.f, 0.f, farZ});
+    const wy::Vec3 edgeAway = ground->TransformPoint({box->center.get().x - 12.f, 0.f, farZ});
     const float rest = boundary->kerbHeight;
 
     w.PlaceVehicle(at);
