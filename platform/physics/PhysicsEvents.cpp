@@ -186,13 +186,22 @@ void PhysicsWorld::UpdatePairs() {
     auto before = [](const ActivePair& x, const ActivePair& y) {
         return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
     };
-    // Sort small keys, then lay the pairs out once in that order.
+    // Sort small keys: both ids in one number while they fit (a game makes far fewer components).
     be.keys.clear();
-    for (size_t k = 0; k < be.found.size(); ++k)
-        be.keys.push_back({be.found[k].lo(), be.found[k].hi(), uint32_t(k)});
-    std::sort(be.keys.begin(), be.keys.end(), [](const Backend::Key& x, const Backend::Key& y) {
-        return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
-    });
+    bool wide = false;
+    for (size_t k = 0; k < be.found.size(); ++k) {
+        uint64_t lo = be.found[k].lo(), hi = be.found[k].hi();
+        wide |= (hi >> 32) != 0;
+        be.keys.push_back({lo << 32 | (hi & 0xffffffffu), uint32_t(k)});
+    }
+    if (!wide) {
+        std::sort(be.keys.begin(), be.keys.end(),
+                  [](const Backend::Key& x, const Backend::Key& y) { return x.packed < y.packed; });
+    } else {
+        std::sort(be.keys.begin(), be.keys.end(), [&](const Backend::Key& x, const Backend::Key& y) {
+            return before(be.found[x.index], be.found[y.index]);
+        });
+    }
     // The found pairs in that order, read through the keys rather than copied into place.
     auto found = [&be](size_t k) -> ActivePair& { return be.found[be.keys[k].index]; };
     const size_t foundCount = be.keys.size();

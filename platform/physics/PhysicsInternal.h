@@ -275,7 +275,7 @@ struct Backend {
     std::vector<ColliderEntry*> candidates;
     std::vector<ActivePair> found, merged;
     struct Key {
-        uint64_t lo, hi;
+        uint64_t packed;  // the lower id above the higher, while both fit in 32 bits
         uint32_t index;
     };
     std::vector<Key> keys;
