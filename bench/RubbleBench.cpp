@@ -369,13 +369,14 @@ double MedianOf(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Three interleaved runs of each; the figures are medians over the runs.
+// Five interleaved runs of each; the figures are medians over the runs, and the paired ratio the median
+// of each run's own ratio (a shared machine's slow spells hit both sides of a pair alike).
 void RunScenario(benchmark::State& state, Variant variant) {
     Settings settings;
     if (const char* v = std::getenv("WY_RUBBLE_SETTINGS"))  // iterations,linear,angular,slop
         std::sscanf(v, "%d,%f,%f,%f", &settings.solverIterations, &settings.sleepLinear,
                     &settings.sleepAngular, &settings.contactSlop);
-    constexpr int kRuns = 3;
+    constexpr int kRuns = 5;
     for (auto _ : state) {
         std::vector<Figures> ours, bare;
         Outcome lastOurs, lastBare;
@@ -437,6 +438,10 @@ void RunScenario(benchmark::State& state, Variant variant) {
         state.counters["ratioMedian"] = med(ours, &Figures::median) / med(bare, &Figures::median);
         state.counters["ratioP95"] = med(ours, &Figures::p95) / med(bare, &Figures::p95);
         state.counters["ratioCpuMedian"] = med(ours, &Figures::cpuMedian) / med(bare, &Figures::cpuMedian);
+        std::vector<double> paired;
+        for (size_t r = 0; r < ours.size() && r < bare.size(); ++r)
+            paired.push_back(ours[r].median / bare[r].median);
+        state.counters["ratioMedianPaired"] = MedianOf(paired);
     }
 }
 

@@ -50,8 +50,8 @@ using namespace physics;
 // ---- shapes and bodies ----------------------------------------------------------------------------
 
 void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
-    std::unique_ptr<btCollisionShape> old = std::move(e.shape);
-    e.shape = MakeShape(e.localShape, lossyScale);
+    ShapePtr old = std::move(e.shape);
+    e.shape = MakeShape(e.localShape, lossyScale, backend_->boxPool);
     e.shape->setUserPointer(&e);
     bool grew = false;
     if (old->getShapeType() == BOX_SHAPE_PROXYTYPE && e.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
@@ -200,7 +200,11 @@ void PhysicsWorld::ApplyBodyMode(BodyEntry& b) {
             body.setAngularVelocity(btVector3(0, 0, 0));
         }
         b.motion.pose = body.getWorldTransform();
+        body.setMotionState(&b.motion);  // where Bullet takes its target from
     } else {
+        // Bullet would hand a dynamic body's interpolated pose to it every step; the write-back reads
+        // the body's own.
+        body.setMotionState(nullptr);
         float mass = rb.mass;
         if (!(mass > 0.f)) {
             Log::ErrorOnce(

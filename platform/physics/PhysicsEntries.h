@@ -10,6 +10,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/BlockPool.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
@@ -43,6 +44,18 @@ struct PoseState final : btMotionState {
 struct BodyEntry;
 struct ColliderEntry;
 
+// A collider's shape: boxes, by far the most, from the world's pool; other shapes from the heap.
+struct ShapeDelete {
+    BlockPool<btBoxShape>* boxes = nullptr;
+    void operator()(btCollisionShape* shape) const {
+        if (boxes)
+            boxes->Free(static_cast<btBoxShape*>(shape));
+        else
+            delete shape;
+    }
+};
+using ShapePtr = std::unique_ptr<btCollisionShape, ShapeDelete>;
+
 // The entries whose transform is this one; a move of the transform (or of a parent) lists it for the sync.
 struct TransformWatch final : TransformWatcher {
     const void* owner = nullptr;  // the world
@@ -64,7 +77,7 @@ struct ColliderEntry {
     Transform* transform = nullptr;  // the collider's, for good
     uint64_t id = 0;                 // the component's creation index: the stable order of pairs
     uint64_t serial = 0;             // this registration; a re-enabled collider is a new participant
-    std::unique_ptr<btCollisionShape> shape;
+    ShapePtr shape;
     ColliderShape localShape;  // as last built
     Vec3 builtScale{1.f};
     Vec3 appliedCenter{0.f};
@@ -133,7 +146,7 @@ struct BodyEntry {
     uint64_t id = 0;
     TransformWatch* watch = nullptr;
     PoseState motion;
-    std::unique_ptr<btRigidBody> body;
+    BlockPool<btRigidBody>::Owned body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderEntry*> colliders;  // attached, by id
     std::vector<ColliderEntry*> solids;     // the solid ones, in the order of the body's child shapes

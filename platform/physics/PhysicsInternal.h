@@ -101,32 +101,48 @@ inline btTransform Offset(const Vec3& v) {
     return btTransform(btQuaternion::getIdentity(), ToBt(v));
 }
 
+// A box shape's half extents kept above nothing, and its margin kept inside it.
+inline Vec3 BoxHalfExtents(const Vec3& halfExtents) {
+    return glm::max(glm::abs(halfExtents), Vec3(kMinExtent));
+}
+inline float BoxMargin(const Vec3& h) {
+    return std::min(kBoxMargin, 0.5f * std::min({h.x, h.y, h.z}));
+}
+
 inline std::unique_ptr<btBoxShape> MakeBox(const Vec3& halfExtents) {
-    Vec3 h = glm::max(glm::abs(halfExtents), Vec3(kMinExtent));
+    Vec3 h = BoxHalfExtents(halfExtents);
     auto box = std::make_unique<btBoxShape>(ToBt(h));
-    box->setMargin(std::min(kBoxMargin, 0.5f * std::min({h.x, h.y, h.z})));
+    box->setMargin(BoxMargin(h));
     return box;
 }
 
-inline std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, const Vec3& scale) {
+// A box from `boxes`, side by side with the others; other kinds from the heap.
+inline ShapePtr MakeShape(const ColliderShape& s, const Vec3& scale, BlockPool<btBoxShape>& boxes) {
     Vec3 a = glm::abs(scale);
+    auto pooledBox = [&boxes](const Vec3& halfExtents) {
+        Vec3 h = BoxHalfExtents(halfExtents);
+        auto box = boxes.Make(ToBt(h));
+        box->setMargin(BoxMargin(h));
+        return ShapePtr(box.release(), ShapeDelete{&boxes});
+    };
+    auto heap = [](btCollisionShape* shape) { return ShapePtr(shape, ShapeDelete{}); };
     switch (s.kind) {
         case ColliderShape::Kind::Box:
-            return MakeBox(s.size * a * 0.5f);
+            return pooledBox(s.size * a * 0.5f);
         case ColliderShape::Kind::Sphere:
-            return std::make_unique<btSphereShape>(
-                std::max(std::abs(s.size.x) * std::max({a.x, a.y, a.z}), kMinExtent));
+            return heap(
+                new btSphereShape(std::max(std::abs(s.size.x) * std::max({a.x, a.y, a.z}), kMinExtent)));
         case ColliderShape::Kind::Capsule: {
             int axis = std::clamp(s.axis, 0, 2);
             float across = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
             float r = std::max(std::abs(s.size.x) * across, kMinExtent);
             float cylinder = std::max(0.f, std::abs(s.size.y) * a[axis] - 2.f * r);
-            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
-            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-            return std::make_unique<btCapsuleShape>(r, cylinder);
+            if (axis == 0) return heap(new btCapsuleShapeX(r, cylinder));
+            if (axis == 2) return heap(new btCapsuleShapeZ(r, cylinder));
+            return heap(new btCapsuleShape(r, cylinder));
         }
     }
-    return MakeBox(Vec3(0.5f));
+    return pooledBox(Vec3(0.5f));
 }
 
 // A point of a solid pair as Bullet's narrow phase found it after the step; the normal points from
@@ -257,6 +273,8 @@ struct SimWorld final : btDiscreteDynamicsWorld {
 // One dynamics world for simulation, and one collision world holding every collider once (triggers too)
 // for exact pair tests, rays and overlaps.
 struct Backend {
+    BlockPool<btRigidBody> bodyPool;  // first in, so last out: every body and shape goes before them
+    BlockPool<btBoxShape> boxPool;
     btDefaultCollisionConfiguration simConfig, queryConfig;
     SimDispatcher simDispatcher{&simConfig};
     btCollisionDispatcher queryDispatcher{&queryConfig};

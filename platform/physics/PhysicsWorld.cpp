@@ -168,7 +168,7 @@ void PhysicsWorld::Register(Collider& c) {
     e.seenMatrix = t->localToWorldMatrix();
     e.seenVersion = t->version();
     e.builtScale = t->lossyScale();
-    e.shape = MakeShape(e.localShape, e.builtScale);
+    e.shape = MakeShape(e.localShape, e.builtScale, backend_->boxPool);
     e.shape->setUserPointer(&e);  // the contact recorder finds the collider from Bullet's shape
     e.pose = ColliderPose(c);
     e.shape->getAabb(e.pose, e.aabbMin, e.aabbMax);
@@ -268,7 +268,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     b.seenVersion = t->version();
     b.motion.pose = TransformFrame(*t);
     btRigidBody::btRigidBodyConstructionInfo info(0, &b.motion, &backend_->empty);
-    b.body = std::make_unique<btRigidBody>(info);
+    b.body = backend_->bodyPool.Make(info);
     b.body->setSleepingThresholds(settings_.sleepLinear, settings_.sleepAngular);
     b.body->setUserPointer(&b);
     b.kinematic = rb.isKinematic;
