@@ -271,25 +271,25 @@ bool NavMeshSurface::RebuildTiles(int x0, int z0, int x1, int z1) {
                     continue;
                 }
             }
+            // A tile Detour refused is built again next time.
+            auto refused = [&](const char* doing, dtStatus status) {
+                Log::Error(owner + ": " + doing + " navigation tile (" + std::to_string(x) + ", " +
+                           std::to_string(z) + ") gave " + DescribeNavStatus(status));
+                tiles_->tiles.erase({x, z});
+                ok = false;
+            };
             if (old) {
-                dtStatus status = mesh.nav->removeTile(old, nullptr, nullptr);
-                if (dtStatusFailed(status)) {
-                    Log::Error(owner + ": removing navigation tile (" + std::to_string(x) + ", " +
-                               std::to_string(z) + ") gave " + DescribeNavStatus(status));
-                    tiles_->tiles.erase({x, z});
-                    ok = false;
+                if (dtStatus status = mesh.nav->removeTile(old, nullptr, nullptr); dtStatusFailed(status)) {
+                    refused("removing", status);
                     continue;
                 }
             }
             TileCache::Tile built{input, {}};
-            if (!data.empty()) built.data.assign(data.data(), data.data() + data.size());
             if (!data.empty()) {
+                built.data.assign(data.data(), data.data() + data.size());
                 dtStatus status = mesh.nav->addTile(data.data(), data.size(), DT_TILE_FREE_DATA, 0, nullptr);
                 if (dtStatusFailed(status)) {
-                    Log::Error(owner + ": adding navigation tile (" + std::to_string(x) + ", " +
-                               std::to_string(z) + ") gave " + DescribeNavStatus(status));
-                    tiles_->tiles.erase({x, z});
-                    ok = false;
+                    refused("adding", status);
                     continue;
                 }
                 data.Release();  // the mesh owns it now

@@ -20,6 +20,14 @@ namespace {
 
 constexpr float kStep = 0.02f;
 
+// A box collider on a new object of its own scene.
+GameObject* BoxIn(Scene& s, const char* name, const Vec3& p, const Vec3& size) {
+    GameObject* o = s.CreateObject(name);
+    o->transform()->SetPosition(p);
+    o->AddComponent<BoxCollider>()->size = size;
+    return o;
+}
+
 // Counts collision events by kind and keeps the first entering collision.
 class Impacts : public Component {
 public:
@@ -225,12 +233,7 @@ TEST_F(PhysicsBodies, ABodyLeftWithoutSupportWakesAndFalls) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
-        auto box = [&](const char* name, const Vec3& p, const Vec3& size) {
-            GameObject* o = s.CreateObject(name);
-            o->transform()->SetPosition(p);
-            o->AddComponent<BoxCollider>()->size = size;
-            return o;
-        };
+        auto box = [&](const char* name, const Vec3& p, const Vec3& size) { return BoxIn(s, name, p, size); };
         box("Ground", Vec3(0.f, -0.5f, 0.f), Vec3(40.f, 1.f, 40.f));
         GameObject* shelf = box("Shelf", Vec3(1.5f, 2.f, 0.f), Vec3(3.f, 0.5f, 3.f));
         if (!std::string(c.name).starts_with("static")) shelf->AddComponent<Rigidbody>()->isKinematic = true;
@@ -367,10 +370,7 @@ TEST_F(PhysicsBodies, StandingKinematicBodyWakesWhatItComesToOverlap) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(crowd) + " more bricks");
             Scene s;
             auto box = [&](const char* name, const Vec3& p, const Vec3& size) {
-                GameObject* o = s.CreateObject(name);
-                o->transform()->SetPosition(p);
-                o->AddComponent<BoxCollider>()->size = size;
-                return o;
+                return BoxIn(s, name, p, size);
             };
             box("Ground", Vec3(0.f, -0.5f, 0.f), Vec3(40.f, 1.f, 40.f));
             for (int i = 0; i < crowd; ++i)
