@@ -49,6 +49,23 @@ bool Differs(const ColliderFields& f) {
            c.LocalShape() != f.shape;
 }
 
+// Puts the entry in the list or takes it out, as `listed` says; it keeps its place in `slot`, so taking
+// it out moves the last entry into its place.
+template <class Entry>
+void KeepListed(std::vector<Entry*>& list, Entry& e, size_t Entry::*slot, bool listed) {
+    if (listed == (e.*slot != size_t(-1))) return;
+    if (listed) {
+        e.*slot = list.size();
+        list.push_back(&e);
+        return;
+    }
+    Entry* last = list.back();
+    list[e.*slot] = last;
+    last->*slot = e.*slot;
+    list.pop_back();
+    e.*slot = size_t(-1);
+}
+
 template <class Fields, class Entry>
 void AddFields(std::vector<Fields>& list, Entry& e) {
     e.fieldSlot = list.size();
@@ -187,19 +204,7 @@ void PhysicsWorld::Register(Collider& c) {
 }
 
 void PhysicsWorld::UpdateExactOwned(ColliderEntry& e, bool leaving) {
-    bool owned = !leaving && (e.trigger || !IsBox(e));
-    bool listed = e.exactSlot != size_t(-1);
-    if (owned == listed) return;
-    if (owned) {
-        e.exactSlot = exactOwned_.size();
-        exactOwned_.push_back(&e);
-        return;
-    }
-    ColliderEntry* last = exactOwned_.back();
-    exactOwned_[e.exactSlot] = last;
-    last->exactSlot = e.exactSlot;
-    exactOwned_.pop_back();
-    e.exactSlot = size_t(-1);
+    KeepListed(exactOwned_, e, &ColliderEntry::exactSlot, !leaving && (e.trigger || !IsBox(e)));
 }
 
 void PhysicsWorld::Unregister(Collider& c, bool hooksRan) {
@@ -472,18 +477,7 @@ void PhysicsWorld::KeepMovedBodies() {
 }
 
 void PhysicsWorld::ListDynamic(BodyEntry& b, bool dynamic) {
-    bool listed = b.dynamicSlot != size_t(-1);
-    if (dynamic == listed) return;
-    if (dynamic) {
-        b.dynamicSlot = dynamic_.size();
-        dynamic_.push_back(&b);
-        return;
-    }
-    BodyEntry* last = dynamic_.back();
-    dynamic_[b.dynamicSlot] = last;
-    last->dynamicSlot = b.dynamicSlot;
-    dynamic_.pop_back();
-    b.dynamicSlot = size_t(-1);
+    KeepListed(dynamic_, b, &BodyEntry::dynamicSlot, dynamic);
 }
 
 // ---- sync -----------------------------------------------------------------------------------------
