@@ -181,7 +181,8 @@ struct ActivePair {
     bool trigger = false;
     uint8_t contactCount = 0;
     std::array<ContactPoint, 4> contacts{};  // normals point from b towards a
-    Vec3 relativeVelocity{0.f};              // a's minus b's
+    Vec3 relativeVelocity{0.f};              // a's minus b's, once an event needs it
+    bool velocityKnown = false;
     uint64_t lo() const { return a->id; }
     uint64_t hi() const { return b->id; }
 };

@@ -93,7 +93,6 @@ void TakeSimPairs(const std::vector<SimContact>& contacts, std::vector<ActivePai
         ColliderEntry* a = c.first->id < c.second->id ? c.first : c.second;
         ColliderEntry* b = a == c.first ? c.second : c.first;
         if (!open || open->a != a || open->b != b) {
-            if (open) SetRelativeVelocity(*open);
             open = nullptr;
             if (!Eligible(*a, *b) || Gone(*a) || Gone(*b)) continue;
             WY_ASSERT(SimCovers(*a, *b), "Bullet reported a pair the exact test owns");
@@ -106,7 +105,6 @@ void TakeSimPairs(const std::vector<SimContact>& contacts, std::vector<ActivePai
         if (c.first != a) point.normal = -point.normal;
         open->contacts[open->contactCount++] = point;
     }
-    if (open) SetRelativeVelocity(*open);
 }
 
 }  // namespace
@@ -146,11 +144,10 @@ void PhysicsWorld::UpdatePairs() {
             }
         }
         PairProbe probe(&p.a->query, p.trigger ? nullptr : &p.contacts);
-        be.query.contactPairTest(&p.a->query, &p.b->query, probe);
+        ExactPairTest(be.query, p.a->query, p.b->query, probe);
         ++stats_.pairTests;
         if (!probe.overlap) return;
         p.contactCount = uint8_t(probe.count);
-        if (!p.trigger) SetRelativeVelocity(p);
         be.found.push_back(p);
     };
     for (ColliderEntry* c : changed_) be.UpdateMeet(*c);
@@ -195,10 +192,9 @@ void PhysicsWorld::UpdatePairs() {
         be.keys.push_back({lo << 32 | (hi & 0xffffffffu), uint32_t(k)});
     }
     if (!wide) {
-        std::sort(be.keys.begin(), be.keys.end(),
-                  [](const Backend::Key& x, const Backend::Key& y) { return x.packed < y.packed; });
+        SortPairKeys(be.keys, be.keyScratch);
     } else {
-        std::sort(be.keys.begin(), be.keys.end(), [&](const Backend::Key& x, const Backend::Key& y) {
+        std::sort(be.keys.begin(), be.keys.end(), [&](const PairKey& x, const PairKey& y) {
             return before(be.found[x.index], be.found[y.index]);
         });
     }
@@ -210,7 +206,7 @@ void PhysicsWorld::UpdatePairs() {
 
     events_.clear();
     eventContacts_.clear();
-    auto emit = [this](PairEvent::Kind kind, const ActivePair& p) {
+    auto emit = [this](PairEvent::Kind kind, ActivePair& p) {
         Component::PhysicsHook hook = HookOf(kind, p.trigger);
         if (!MayHear(*p.a, hook) && !MayHear(*p.b, hook)) return;
         PairEvent& ev = events_.emplace_back();
@@ -223,6 +219,11 @@ void PhysicsWorld::UpdatePairs() {
         ev.bodyA = p.a->body ? p.a->body->rb : nullptr;
         ev.bodyB = p.b->body ? p.b->body->rb : nullptr;
         if (kind != PairEvent::Kind::Exit && !p.trigger) {
+            // Worked out for pairs someone hears, from the velocities this step began with.
+            if (!p.velocityKnown) {
+                SetRelativeVelocity(p);
+                p.velocityKnown = true;
+            }
             ev.firstContact = uint32_t(eventContacts_.size());
             ev.contactCount = p.contactCount;
             eventContacts_.insert(eventContacts_.end(), p.contacts.begin(),
@@ -243,8 +244,8 @@ void PhysicsWorld::UpdatePairs() {
                 continue;
             }
             if (p.a->changedStep != stepIndex_ && p.b->changedStep != stepIndex_) {
-                be.merged.push_back(p);  // neither moved nor changed: the last test still holds
-                emit(PairEvent::Kind::Stay, p);
+                emit(PairEvent::Kind::Stay, p);  // neither moved nor changed: the last test still holds
+                be.merged.push_back(p);
                 continue;
             }
             emit(PairEvent::Kind::Exit, p);
@@ -254,8 +255,8 @@ void PhysicsWorld::UpdatePairs() {
             ActivePair& p = found(j++);
             ++p.a->pairCount;
             ++p.b->pairCount;
-            be.merged.push_back(p);
             emit(PairEvent::Kind::Enter, p);
+            be.merged.push_back(p);
         } else {
             ActivePair& old = pairs_[i++];
             ActivePair& now = found(j++);

@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+
+#include "platform/physics/PairKeySort.h"
 #include "platform/physics/PhysicsEntries.h"
 #include "platform/scene/Transform.h"
 
@@ -70,17 +73,56 @@ struct PairProbe final : btCollisionWorld::ContactResultCallback {
     PairProbe(const btCollisionObject* first, std::array<ContactPoint, 4>* points) : a(first), out(points) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
-        if (!(cp.getDistance() < -kTouching)) return 0;
-        overlap = true;
-        if (out && count < int(out->size())) {
-            Vec3 normal = ToVec(cp.m_normalWorldOnB);
-            if (w0->getCollisionObject() != a) normal = -normal;
-            Vec3 point = (ToVec(cp.getPositionWorldOnA()) + ToVec(cp.getPositionWorldOnB())) * 0.5f;
-            (*out)[size_t(count++)] = {point, normal, float(cp.getDistance())};
-        }
+        Add(cp.m_normalWorldOnB, cp.getPositionWorldOnA(), cp.getPositionWorldOnB(), cp.getDistance(),
+            w0->getCollisionObject() == a);
         return 0;
     }
+    void Add(const btVector3& normalOnB, const btVector3& onA, const btVector3& onB, btScalar depth,
+             bool firstIsA) {
+        if (!(depth < -kTouching)) return;
+        overlap = true;
+        if (out && count < int(out->size())) {
+            Vec3 normal = ToVec(normalOnB);
+            if (!firstIsA) normal = -normal;
+            Vec3 point = (ToVec(onA) + ToVec(onB)) * 0.5f;
+            (*out)[size_t(count++)] = {point, normal, float(depth)};
+        }
+    }
 };
+
+// Hands the box-box detector's points straight to a probe, as Bullet's pair test would hand them on.
+struct BoxPairResult final : btDiscreteCollisionDetectorInterface::Result {
+    PairProbe& probe;
+    explicit BoxPairResult(PairProbe& p) : probe(p) {}
+    void setShapeIdentifiersA(int, int) override {}
+    void setShapeIdentifiersB(int, int) override {}
+    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
+        btVector3 pointOnA = pointOnB + normalOnB * depth;
+        probe.Add(normalOnB, pointOnA, pointOnB, depth, true);
+    }
+};
+
+// The exact test of two colliders in the query world. Two boxes go to Bullet's box-box detector
+// directly, with the points its pair test would give; that test makes and frees an algorithm and a
+// contact cache on every call.
+inline void ExactPairTest(btCollisionWorld& world, btCollisionObject& a, btCollisionObject& b,
+                          PairProbe& probe) {
+    const btCollisionShape* shapeA = a.getCollisionShape();
+    const btCollisionShape* shapeB = b.getCollisionShape();
+    if (shapeA->getShapeType() != BOX_SHAPE_PROXYTYPE || shapeB->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        world.contactPairTest(&a, &b, probe);
+        return;
+    }
+    // Bullet's box pair keeps no points for two objects that need no collision.
+    if (!world.getDispatcher()->needsCollision(&a, &b)) return;
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_maximumDistanceSquared = BT_LARGE_FLOAT;
+    input.m_transformA = a.getWorldTransform();
+    input.m_transformB = b.getWorldTransform();
+    BoxPairResult result(probe);
+    btBoxBoxDetector detector(static_cast<const btBoxShape*>(shapeA), static_cast<const btBoxShape*>(shapeB));
+    detector.getClosestPoints(input, result, nullptr);
+}
 
 inline bool TightOverlap(const btVector3& amin, const btVector3& amax, const btVector3& bmin,
                          const btVector3& bmax) {
@@ -292,11 +334,7 @@ struct Backend {
     std::vector<ColliderEntry*> pendingColliders;
     std::vector<ColliderEntry*> candidates;
     std::vector<ActivePair> found, merged;
-    struct Key {
-        uint64_t packed;  // the lower id above the higher, while both fit in 32 bits
-        uint32_t index;
-    };
-    std::vector<Key> keys;
+    std::vector<PairKey> keys, keyScratch;
 
     Backend() {
         simBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&simFilter);

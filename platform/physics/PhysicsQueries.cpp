@@ -77,7 +77,7 @@ std::vector<Collider*> Overlap(Backend& be, btCollisionShape& shape, const btTra
     for (ColliderEntry* e : be.candidates) {
         if (!Accepts(*e, filter) || !TightOverlap(min, max, e->aabbMin, e->aabbMax)) continue;
         PairProbe test(&probe, nullptr);
-        be.query.contactPairTest(&probe, &e->query, test);
+        ExactPairTest(be.query, probe, e->query, test);
         if (test.overlap) hits.push_back(e);
     }
     std::sort(hits.begin(), hits.end(),
