@@ -10,6 +10,7 @@
 
 #include "app/GameSession.h"
 #include "game/core/LevelManager.h"
+#include "platform/core/SaveDirectory.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/Renderer.h"
@@ -40,6 +41,36 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+// A bench plays on a throwaway copy of the save (an empty one unless --save-dir names one), so it never
+// moves a player's progress and every run of it starts from the same place.
+class ScratchSave {
+public:
+    bool Open(const Options& options, std::string& error) {
+        dir_ = CreateTempDirectory("wreckyard-bench-", &error);
+        if (dir_.empty()) return false;
+        if (!options.saveDir.empty()) {
+            std::error_code ec;
+            std::filesystem::copy(options.saveDir, dir_, std::filesystem::copy_options::recursive, ec);
+            if (ec) {
+                error = "cannot copy the save directory " + options.saveDir + ": " + ec.message();
+                return false;
+            }
+        }
+        options_ = options;
+        options_.saveDir = dir_.string();
+        return true;
+    }
+    const Options& options() const { return options_; }
+    ~ScratchSave() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+
+private:
+    std::filesystem::path dir_;
+    Options options_;
+};
 
 // A hidden window with a renderer drawing into a target of the window's size, as the game draws.
 struct Drawing {
@@ -134,18 +165,42 @@ int StartBench(const Options& options, const std::string& exe) {
     return 0;
 }
 
-// Plays into the level, presses for the next one and draws every frame until the new level stands at its
-// place with its gate open; the frames' time above an idle frame is the load's work.
-int LoadBench(const Options& options, const std::string& exe) {
+struct LoadRun {
+    std::vector<double> ms;  // every frame from the press until the new level stands with its gate open
+    double idleMs = 0.0;     // the median frame of a second of nothing happening before the press
+    double appearedAt = -1.0, placedAt = -1.0;
+};
+
+// Plays into the level, presses for the next one and runs every frame, drawn when `drawing` is given, until
+// the new level stands at its place with its gate open.
+bool RunLoad(const Options& options, const std::string& exe, Drawing* drawing, LoadRun& run, int& exitCode) {
+    // Each run from the same save, so both load the same level.
+    ScratchSave save;
     std::string error;
-    Drawing drawing;
-    if (!drawing.Open(options, error)) return NoGl(error);
-    Application::isHeadless = false;
+    if (!save.Open(options, error)) {
+        std::cerr << "wreckyard: bench: " << error << "\n";
+        exitCode = 1;
+        return false;
+    }
+    Application::isHeadless = drawing == nullptr;
     GameSession session;
-    if (!session.Open(options, exe)) return session.exitCode();
-    if (!drawing.Ready(error)) return NoGl(error);
+    if (!session.Open(save.options(), exe)) {
+        exitCode = session.exitCode();
+        return false;
+    }
+    if (drawing && !drawing->Ready(error)) {
+        exitCode = NoGl(error);
+        return false;
+    }
     Scene& scene = session.scene();
-    drawing.Hook(scene);
+    if (drawing) drawing->Hook(scene);
+    struct Unhook {
+        Scene& scene;
+        ~Unhook() {
+            scene.SetRenderHook(nullptr);
+            Application::isHeadless = true;
+        }
+    } unhook{scene};
     const float dt = float(options.fixedDt);
     auto timedFrame = [&] {
         auto t0 = Clock::now();
@@ -156,71 +211,106 @@ int LoadBench(const Options& options, const std::string& exe) {
     for (int i = 0; i < int(5.f / dt); ++i) scene.RunFrame(dt);
     std::vector<double> idle;
     for (int i = 0; i < int(1.f / dt); ++i) idle.push_back(timedFrame());
-    double idleMs = Median(idle);
+    run.idleMs = Median(idle);
 
     auto* levels = scene.FindObjectOfType<game::LevelManager>();
     if (!levels) {
         std::cerr << "wreckyard: bench load: the scene has no LevelManager\n";
-        return 1;
+        exitCode = 1;
+        return false;
     }
     GameObject* before = levels->loadedLevel.get();
     levels->LoadNextLevel();
-    std::vector<double> ms;
-    double placedAt = -1.0;
     // The gate opens and the way is baked two seconds after the new level appears.
     const double gateDelay = 2.1;
-    double appearedAt = -1.0;
     for (double at = 0.0; at < 15.0; at += dt) {
-        ms.push_back(timedFrame());
+        run.ms.push_back(timedFrame());
         GameObject* now = levels->loadedLevel.get();
-        if (appearedAt < 0.0 && now && now != before) appearedAt = at;
-        if (appearedAt >= 0.0 && placedAt < 0.0 && levels->levelCenterPosition &&
+        if (run.appearedAt < 0.0 && now && now != before) run.appearedAt = at;
+        if (run.appearedAt >= 0.0 && run.placedAt < 0.0 && levels->levelCenterPosition &&
             glm::distance(now->transform()->position(), levels->levelCenterPosition->position()) < 1e-3f)
-            placedAt = at;
-        if (placedAt >= 0.0 && at >= appearedAt + gateDelay) break;
+            run.placedAt = at;
+        if (run.placedAt >= 0.0 && at >= run.appearedAt + gateDelay) break;
     }
-    scene.SetRenderHook(nullptr);
-    Application::isHeadless = true;
-    if (placedAt < 0.0) {
+    if (run.placedAt < 0.0) {
         std::cerr << "wreckyard: bench load: the next level did not come to its place within 15 s\n";
-        return 1;
+        exitCode = 1;
+        return false;
     }
-    // Above an idle frame: everything the load adds, two levels in view while they slide included. Above
-    // the load's own median frame: the one-off steps (making the level, disposing of the old one, baking
-    // the way), without the slide's steady cost.
-    double typical = Median(ms);
-    double work = 0.0, spikes = 0.0, worst = 0.0;
+    return true;
+}
+
+struct LoadSums {
+    double aboveIdle = 0.0, worst = 0.0;
     size_t worstAt = 0;
-    for (size_t i = 0; i < ms.size(); ++i) {
-        work += std::max(0.0, ms[i] - idleMs);
-        spikes += std::max(0.0, ms[i] - typical);
-        if (ms[i] > worst) {
-            worst = ms[i];
-            worstAt = i;
+};
+
+LoadSums SumLoad(const LoadRun& run) {
+    LoadSums sums;
+    for (size_t i = 0; i < run.ms.size(); ++i) {
+        sums.aboveIdle += std::max(0.0, run.ms[i] - run.idleMs);
+        if (run.ms[i] > sums.worst) {
+            sums.worst = run.ms[i];
+            sums.worstAt = i;
         }
     }
-    // The dearest frames, where the one-off work lies.
+    return sums;
+}
+
+// The dearest frames, where the one-off work lies.
+void PrintDearest(const char* label, const std::vector<double>& ms) {
     std::vector<size_t> order(ms.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ms[x] > ms[y]; });
-    std::cout << "bench load: dearest frames";
+    std::cout << "bench load: " << label << " dearest frames";
     for (size_t k = 0; k < std::min<size_t>(6, order.size()); ++k)
         std::cout << (k ? ", " : " ") << "#" << order[k] << " " << ms[order[k]] << " ms";
     std::cout << "\n";
-    std::cout << "bench load: " << work << " ms above an idle frame (" << idleMs << " ms) over " << ms.size()
-              << " frames; " << spikes << " ms above the load's median frame (" << typical
-              << " ms); the press frame " << ms[0] << " ms, the next " << (ms.size() > 1 ? ms[1] : 0.0)
-              << " ms, worst " << worst << " ms (frame " << worstAt << "); the level appeared after "
-              << appearedAt << " s and stood at " << placedAt << " s\n";
+}
+
+// The load's work is measured undrawn: every frame's time above an idle undrawn frame, so the slide's
+// drawing of two levels at once is not counted, and the one-off steps (making the level, disposing of the
+// old one, baking the way, the new level's first physics) are. The drawn run shows what a player waits.
+int LoadBench(const Options& options, const std::string& exe) {
+    int exitCode = 0;
+    LoadRun undrawn;
+    if (!RunLoad(options, exe, nullptr, undrawn, exitCode)) return exitCode;
+    LoadSums work = SumLoad(undrawn);
+    PrintDearest("undrawn", undrawn.ms);
+    std::cout << "bench load: work " << work.aboveIdle << " ms above an idle undrawn frame ("
+              << undrawn.idleMs << " ms) over " << undrawn.ms.size() << " frames; worst " << work.worst
+              << " ms (frame " << work.worstAt << "); the level appeared after " << undrawn.appearedAt
+              << " s and stood at " << undrawn.placedAt << " s\n";
+
+    std::string error;
+    Drawing drawing;
+    if (!drawing.Open(options, error)) return NoGl(error);
+    LoadRun drawn;
+    if (!RunLoad(options, exe, &drawing, drawn, exitCode)) return exitCode;
+    LoadSums seen = SumLoad(drawn);
+    PrintDearest("drawn", drawn.ms);
+    std::cout << "bench load: drawn " << seen.aboveIdle << " ms above an idle drawn frame (" << drawn.idleMs
+              << " ms), two levels in view while they slide included; the press frame " << drawn.ms[0]
+              << " ms, the next " << (drawn.ms.size() > 1 ? drawn.ms[1] : 0.0) << " ms, worst " << seen.worst
+              << " ms (frame " << seen.worstAt << ")\n";
     return 0;
 }
 
 }  // namespace
 
 int RunBench(const Options& options, const std::string& exe) {
-    if (options.bench == "frame") return FrameBench(options, exe);
-    if (options.bench == "start") return StartBench(options, exe);
-    if (options.bench == "load") return LoadBench(options, exe);
+    auto scratch = [&](auto bench) {
+        ScratchSave save;
+        std::string error;
+        if (!save.Open(options, error)) {
+            std::cerr << "wreckyard: bench: " << error << "\n";
+            return 1;
+        }
+        return bench(save.options(), exe);
+    };
+    if (options.bench == "frame") return scratch(FrameBench);
+    if (options.bench == "start") return scratch(StartBench);
+    if (options.bench == "load") return LoadBench(options, exe);  // a scratch save for each of its runs
     std::cerr << "wreckyard: unknown bench scenario '" << options.bench
               << "' (scenarios: frame, start, load)\n";
     return 2;
