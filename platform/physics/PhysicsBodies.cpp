@@ -61,8 +61,7 @@ void PhysicsWorld::RebuildShape(ColliderEntry& e, const Vec3& lossyScale) {
     }
     e.builtScale = lossyScale;
     e.query.setCollisionShape(e.shape.get());
-    backend_->query.updateSingleAabb(&e.query);
-    e.shape->getAabb(e.pose, e.aabbMin, e.aabbMax);
+    backend_->PlaceInQuery(e);
     if (e.staticObject) {
         WakeAround(*e.staticObject);
         backend_->sim.removeCollisionObject(e.staticObject.get());
@@ -95,8 +94,7 @@ void PhysicsWorld::MovePose(ColliderEntry& e, const btTransform& pose) {
     if (pose == e.pose) return;
     e.pose = pose;
     e.query.setWorldTransform(pose);
-    backend_->query.updateSingleAabb(&e.query);
-    e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
+    backend_->PlaceInQuery(e);
     MarkChanged(e, kMoved);
 }
 
@@ -105,8 +103,7 @@ void PhysicsWorld::UpdatePose(ColliderEntry& e, bool refreshLocal) {
     if (pose == e.pose) return;
     e.pose = pose;
     e.query.setWorldTransform(pose);
-    backend_->query.updateSingleAabb(&e.query);
-    e.shape->getAabb(pose, e.aabbMin, e.aabbMax);
+    backend_->PlaceInQuery(e);
     MarkChanged(e, kMoved);
     if (e.staticObject) {
         WakeAround(*e.staticObject);

@@ -363,6 +363,19 @@ struct Backend {
         o.setActivationState(ISLAND_SLEEPING);  // only moved by the sync; keeps Bullet from touching it
     }
 
+    // A collider's tight bounds at its pose, and its query tree box: the same bounds widened as Bullet
+    // widens every box, worked out once rather than again inside Bullet's own update.
+    void PlaceInQuery(ColliderEntry& e) {
+        e.shape->getAabb(e.pose, e.aabbMin, e.aabbMax);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        btVector3 min = e.aabbMin - threshold, max = e.aabbMax + threshold;
+        if (e.query.isStaticObject() || (max - min).length2() < btScalar(1e12))
+            queryBroadphase.setAabb(e.query.getBroadphaseHandle(), min, max, &queryDispatcher);
+        else
+            query.updateSingleAabb(&e.query);  // Bullet's own way with a body out of all bounds
+    }
+
     void Candidates(const btVector3& min, const btVector3& max) {
         candidates.clear();
         CandidateCollector collect(candidates);

@@ -733,7 +733,12 @@ void PhysicsWorld::WriteBack(BodyEntry& b) {
     b.lastWritten = body.getWorldTransform();
     btTransform pose = b.lastWritten * Offset(-b.com);
     Transform& t = *b.transform;
+    // No notice of this write for the body's own transform: the body and the colliders on it (all of
+    // them its own) are brought up to date below, so the next sync has nothing there to look at.
+    TransformWatcher* watcher = t.watcher();
+    t.SetWatcher(nullptr);
     t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+    t.SetWatcher(watcher);
     b.seenMatrix = t.localToWorldMatrix();
     b.seenVersion = t.version();
     for (ColliderEntry* e : b.colliders) {
