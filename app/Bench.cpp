@@ -240,17 +240,26 @@ bool RunLoad(const Options& options, const std::string& exe, Drawing* drawing, L
     return true;
 }
 
+// A load's frames split in two: the one-off steps (making the level, disposing of the old one, baking
+// the way, the first physics of the new one) stand out above their neighbours; the slide's steady cost,
+// two levels carried along by their tweens, is what the neighbourhood itself costs above an idle frame.
 struct LoadSums {
-    double aboveIdle = 0.0, worst = 0.0;
+    double aboveIdle = 0.0, oneOff = 0.0, slide = 0.0, worst = 0.0;
     size_t worstAt = 0;
 };
 
 LoadSums SumLoad(const LoadRun& run) {
+    constexpr size_t kReach = 7;  // the neighbourhood: seven frames either side
     LoadSums sums;
-    for (size_t i = 0; i < run.ms.size(); ++i) {
-        sums.aboveIdle += std::max(0.0, run.ms[i] - run.idleMs);
-        if (run.ms[i] > sums.worst) {
-            sums.worst = run.ms[i];
+    const std::vector<double>& ms = run.ms;
+    for (size_t i = 0; i < ms.size(); ++i) {
+        size_t from = i > kReach ? i - kReach : 0, to = std::min(ms.size(), i + kReach + 1);
+        double around = Median(std::vector<double>(ms.begin() + long(from), ms.begin() + long(to)));
+        sums.aboveIdle += std::max(0.0, ms[i] - run.idleMs);
+        sums.oneOff += std::max(0.0, ms[i] - std::max(around, run.idleMs));
+        sums.slide += std::max(0.0, std::min(ms[i], around) - run.idleMs);
+        if (ms[i] > sums.worst) {
+            sums.worst = ms[i];
             sums.worstAt = i;
         }
     }
@@ -268,19 +277,21 @@ void PrintDearest(const char* label, const std::vector<double>& ms) {
     std::cout << "\n";
 }
 
-// The load's work is measured undrawn: every frame's time above an idle undrawn frame, so the slide's
-// drawing of two levels at once is not counted, and the one-off steps (making the level, disposing of the
-// old one, baking the way, the new level's first physics) are. The drawn run shows what a player waits.
+// The load's work is measured undrawn, so the drawing of two levels at once is not counted: its one-off
+// steps, apart from the slide's steady cost, and everything above an idle frame. The drawn run shows
+// what a player waits through.
 int LoadBench(const Options& options, const std::string& exe) {
     int exitCode = 0;
     LoadRun undrawn;
     if (!RunLoad(options, exe, nullptr, undrawn, exitCode)) return exitCode;
     LoadSums work = SumLoad(undrawn);
     PrintDearest("undrawn", undrawn.ms);
-    std::cout << "bench load: work " << work.aboveIdle << " ms above an idle undrawn frame ("
-              << undrawn.idleMs << " ms) over " << undrawn.ms.size() << " frames; worst " << work.worst
-              << " ms (frame " << work.worstAt << "); the level appeared after " << undrawn.appearedAt
-              << " s and stood at " << undrawn.placedAt << " s\n";
+    std::cout << "bench load: work " << work.oneOff
+              << " ms of one-off steps, undrawn; the slide's steady cost " << work.slide << " ms; "
+              << work.aboveIdle << " ms in all above an idle undrawn frame (" << undrawn.idleMs
+              << " ms) over " << undrawn.ms.size() << " frames; worst " << work.worst << " ms (frame "
+              << work.worstAt << "); the level appeared after " << undrawn.appearedAt << " s and stood at "
+              << undrawn.placedAt << " s\n";
 
     std::string error;
     Drawing drawing;
@@ -289,10 +300,11 @@ int LoadBench(const Options& options, const std::string& exe) {
     if (!RunLoad(options, exe, &drawing, drawn, exitCode)) return exitCode;
     LoadSums seen = SumLoad(drawn);
     PrintDearest("drawn", drawn.ms);
-    std::cout << "bench load: drawn " << seen.aboveIdle << " ms above an idle drawn frame (" << drawn.idleMs
-              << " ms), two levels in view while they slide included; the press frame " << drawn.ms[0]
-              << " ms, the next " << (drawn.ms.size() > 1 ? drawn.ms[1] : 0.0) << " ms, worst " << seen.worst
-              << " ms (frame " << seen.worstAt << ")\n";
+    std::cout << "bench load: drawn " << seen.oneOff << " ms of one-off steps, the slide's steady cost "
+              << seen.slide << " ms (two levels in view), " << seen.aboveIdle
+              << " ms in all above an idle drawn frame (" << drawn.idleMs << " ms); the press frame "
+              << drawn.ms[0] << " ms, the next " << (drawn.ms.size() > 1 ? drawn.ms[1] : 0.0) << " ms, worst "
+              << seen.worst << " ms (frame " << seen.worstAt << ")\n";
     return 0;
 }
 
