@@ -371,8 +371,7 @@ double MedianOf(std::vector<double> v) {
 
 // Five interleaved runs of each; the figures are medians over the runs, and the paired ratio the median
 // of each run's own ratio (a shared machine's slow spells hit both sides of a pair alike).
-void RunScenario(benchmark::State& state, Variant variant) {
-    Settings settings;
+void RunScenario(benchmark::State& state, Variant variant, Settings settings = {}) {
     if (const char* v = std::getenv("WY_RUBBLE_SETTINGS"))  // iterations,linear,angular,slop
         std::sscanf(v, "%d,%f,%f,%f", &settings.solverIterations, &settings.sleepLinear,
                     &settings.sleepAngular, &settings.contactSlop);
@@ -454,8 +453,19 @@ void BM_Rubble_CollapseThrown(benchmark::State& state) {
 void BM_Rubble_Idle(benchmark::State& state) {
     RunScenario(state, Variant::Idle);
 }
+// Settings chosen for a rubble heap: half the solver iterations, and a cube slower than 0.2 m/s (or
+// rad/s) may fall asleep; the heaps come out as with the defaults (within a cube or two of 2,000).
+constexpr Settings kForRubble{5, 0.2f, 0.2f, 0.005f};
+void BM_Rubble_CollapseForRubble(benchmark::State& state) {
+    RunScenario(state, Variant::Collapse, kForRubble);
+}
+void BM_Rubble_CollapseThrownForRubble(benchmark::State& state) {
+    RunScenario(state, Variant::CollapseThrown, kForRubble);
+}
 BENCHMARK(BM_Rubble_Collapse)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rubble_CollapseThrown)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rubble_Idle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rubble_CollapseForRubble)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rubble_CollapseThrownForRubble)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
