@@ -218,6 +218,9 @@ BotEconomy::Plan BotEconomy::ForMaterial(CollectibleType kind, const game::Stack
     // On the stash with bricks: stay while the factory frees room, rather than leave and come back.
     if (stash && stack.BrickCount() > 0 && (onStash || room))
         return {true, At(stash), "stash " + factory.FACTORYNAME};
+    // Its output waits for a stack with no room, and the factory stands still until it is taken (its
+    // stash full): nothing carried is wanted, or it would have been delivered, so room is sold.
+    if (full && !factory.generatedMaterials.empty()) return SellForRoom();
     if (factory.currentStashCount > 0 || factory.bricksOnBelts() > 0) {
         // Production is under way: wait by the depot.
         if (!factory.SortOutputTransforms.empty() && factory.SortOutputTransforms[0])
@@ -321,16 +324,17 @@ BotEconomy::Plan BotEconomy::EarnGold(int gold, const game::StackControl& stack,
     return Bricks(stack, buildingLeft);
 }
 
+BotEconomy::Plan BotEconomy::SellForRoom() {
+    game::ExchangeArea* exchange = base().exchange.get();
+    if (!exchange) return {};
+    selling_ = true;
+    return {true, At(exchange), "sell"};
+}
+
 BotEconomy::Plan BotEconomy::Bricks(const game::StackControl& stack, bool buildingLeft) {
     game::DrillControl* drill = base().drill.get();
     if (!drill) return {};
-    if (int(stack.collectedItems.size()) >= stack.currentStackCapacity) {
-        // A full stack that nothing here wants: sold, it is gold and room.
-        game::ExchangeArea* exchange = base().exchange.get();
-        if (!exchange) return {};
-        selling_ = true;
-        return {true, At(exchange), "sell"};
-    }
+    if (int(stack.collectedItems.size()) >= stack.currentStackCapacity) return SellForRoom();
     for (auto& item : drill->generatedMaterials) {
         if (!item || !item->_collider || !item->_collider->enabled()) continue;
         // An item far from the drill is no longer lying on its pile (one seen flying off): not chased.

@@ -77,6 +77,8 @@ private:
     struct Investment;
     const Base& base() const;
     Plan EarnGold(int gold, const game::StackControl& stack, bool buildingLeft);
+    // A full stack that nothing here wants: sold at the exchange, it is gold and room.
+    Plan SellForRoom();
     // Paying `point` its next level, earning the gold first.
     Plan Pay(game::GoldUpgradePoint& point, const std::string& what, const game::StackControl& stack);
 
