@@ -418,6 +418,11 @@ void PhysicsWorld::WakeAround(const btCollisionObject& object) {
 void PhysicsWorld::UpdateSimAabb(btCollisionObject& object) {
     if (!dynamic_.empty()) {
         FlushSimAabbs();
+        // Each placed object searches both broadphase trees for partners, where only a dynamic body could
+        // be one; past a few dozen in a step (a level built or sliding in), the step's broadphase pass
+        // meets them all at once, tree against tree.
+        if (object.isStaticOrKinematicObject() && ++placedSinceStep_ == kPlacedBeforeTreePass)
+            backend_->simBroadphase.m_deferedcollide = true;
         backend_->sim.updateSingleAabb(&object);
         return;
     }
@@ -662,6 +667,7 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     }
     using Clock = std::chrono::steady_clock;
     stats_ = {};
+    placedSinceStep_ = 0;
     auto t0 = Clock::now();
     DropDepartedPairs();
     SyncTransforms();
@@ -680,7 +686,8 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
     if (simulate) {
         btDbvtBroadphase& broadphase = backend_->simBroadphase;
         if (broadphase.m_deferedcollide) {
-            // What came or moved while nothing simulated meets the trees once, tree against tree.
+            // What came or moved while nothing simulated, or a crowd placed at once, meets the trees once,
+            // tree against tree.
             broadphase.calculateOverlappingPairs(&backend_->simDispatcher);
             broadphase.m_deferedcollide = false;
         }

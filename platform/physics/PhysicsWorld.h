@@ -156,6 +156,8 @@ private:
     // While nothing is dynamic Bullet's broadphase is not kept up; objects moved meanwhile are marked and
     // brought up to date once a dynamic body comes.
     bool simAabbsStale_ = false;
+    static constexpr int kPlacedBeforeTreePass = 48;
+    int placedSinceStep_ = 0;  // static and kinematic objects placed in the broadphase since the step began
     uint64_t seenFieldWrites_ = ~uint64_t(0);  // physics::fieldWrites at the last sync
     bool delivering_ = false;
     StepStats stats_;

@@ -364,29 +364,40 @@ TEST_F(PhysicsBodies, StandingKinematicBodyWakesWhatItComesToOverlap) {
          [](GameObject& o) { o.GetComponent<Rigidbody>()->MovePosition(Vec3(0.6f, 0.5f, 0.f)); }},
         {"grown collider", [](GameObject& o) { o.GetComponent<BoxCollider>()->size = Vec3(2.f, 1.f, 1.f); }},
     };
-    // With few dynamic bodies the wake tests each one's box; with many it searches the broadphase.
+    // With few dynamic bodies the wake tests each one's box; with many it searches the broadphase. With
+    // many kinematic bodies placed in the same step, the broadphase meets them in one pass after the sync.
     for (int crowd : {0, 40})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(crowd) + " more bricks");
-            Scene s;
-            auto box = [&](const char* name, const Vec3& p, const Vec3& size) {
-                return BoxIn(s, name, p, size);
-            };
-            box("Ground", Vec3(0.f, -0.5f, 0.f), Vec3(40.f, 1.f, 40.f));
-            for (int i = 0; i < crowd; ++i)
-                box("Far", Vec3(-15.f + float(i % 10), 0.25f, 10.f + float(i / 10)), Vec3(0.5f))
-                    ->AddComponent<Rigidbody>();
-            GameObject* brick = box("Brick", Vec3(0.f, 0.25f, 0.f), Vec3(0.5f));
-            Rigidbody* rb = brick->AddComponent<Rigidbody>();
-            GameObject* ram = box("Ram", Vec3(1.f, 0.5f, 0.f), Vec3(1.f));
-            ram->AddComponent<Rigidbody>()->isKinematic = true;
-            for (int i = 0; i < 400 && !rb->IsSleeping(); ++i) s.RunFrame(kStep);
-            ASSERT_TRUE(rb->IsSleeping());
-            c.intrude(*ram);
-            for (int i = 0; i < 30; ++i) s.RunFrame(kStep);
-            EXPECT_GT(glm::distance(brick->transform()->position(), Vec3(0.f, 0.25f, 0.f)), 0.05f)
-                << "the brick was pushed out of the ram";
-        }
+        for (int placed : {0, 60})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(crowd) + " more bricks, " +
+                             std::to_string(placed) + " kinematic bodies placed with the ram");
+                Scene s;
+                auto box = [&](const char* name, const Vec3& p, const Vec3& size) {
+                    return BoxIn(s, name, p, size);
+                };
+                box("Ground", Vec3(0.f, -0.5f, 0.f), Vec3(40.f, 1.f, 40.f));
+                for (int i = 0; i < crowd; ++i)
+                    box("Far", Vec3(-15.f + float(i % 10), 0.25f, 10.f + float(i / 10)), Vec3(0.5f))
+                        ->AddComponent<Rigidbody>();
+                std::vector<GameObject*> bystanders;
+                for (int i = 0; i < placed; ++i) {
+                    bystanders.push_back(
+                        box("Bystander", Vec3(15.f + float(i % 10), 0.5f, float(i / 10)), Vec3(1.f)));
+                    bystanders.back()->AddComponent<Rigidbody>()->isKinematic = true;
+                }
+                GameObject* brick = box("Brick", Vec3(0.f, 0.25f, 0.f), Vec3(0.5f));
+                Rigidbody* rb = brick->AddComponent<Rigidbody>();
+                GameObject* ram = box("Ram", Vec3(1.f, 0.5f, 0.f), Vec3(1.f));
+                ram->AddComponent<Rigidbody>()->isKinematic = true;
+                for (int i = 0; i < 400 && !rb->IsSleeping(); ++i) s.RunFrame(kStep);
+                ASSERT_TRUE(rb->IsSleeping());
+                for (GameObject* o : bystanders)
+                    o->transform()->SetPosition(o->transform()->position() + Vec3(0.f, 0.f, 2.f));
+                c.intrude(*ram);
+                for (int i = 0; i < 30; ++i) s.RunFrame(kStep);
+                EXPECT_GT(glm::distance(brick->transform()->position(), Vec3(0.f, 0.25f, 0.f)), 0.05f)
+                    << "the brick was pushed out of the ram";
+            }
 }
 
 // Counts what a trigger hears, per collider.
