@@ -46,16 +46,18 @@ double Median(std::vector<double> v) {
 // moves a player's progress and every run of it starts from the same place.
 class ScratchSave {
 public:
-    bool Open(const Options& options, std::string& error) {
+    // Says what went wrong on the error stream.
+    bool Open(const Options& options) {
+        std::string error;
         dir_ = CreateTempDirectory("wreckyard-bench-", &error);
-        if (dir_.empty()) return false;
-        if (!options.saveDir.empty()) {
+        if (!dir_.empty() && !options.saveDir.empty()) {
             std::error_code ec;
             std::filesystem::copy(options.saveDir, dir_, std::filesystem::copy_options::recursive, ec);
-            if (ec) {
-                error = "cannot copy the save directory " + options.saveDir + ": " + ec.message();
-                return false;
-            }
+            if (ec) error = "cannot copy the save directory " + options.saveDir + ": " + ec.message();
+        }
+        if (!error.empty()) {
+            std::cerr << "wreckyard: bench: " << error << "\n";
+            return false;
         }
         options_ = options;
         options_.saveDir = dir_.string();
@@ -176,9 +178,7 @@ struct LoadRun {
 bool RunLoad(const Options& options, const std::string& exe, Drawing* drawing, LoadRun& run, int& exitCode) {
     // Each run from the same save, so both load the same level.
     ScratchSave save;
-    std::string error;
-    if (!save.Open(options, error)) {
-        std::cerr << "wreckyard: bench: " << error << "\n";
+    if (!save.Open(options)) {
         exitCode = 1;
         return false;
     }
@@ -188,6 +188,7 @@ bool RunLoad(const Options& options, const std::string& exe, Drawing* drawing, L
         exitCode = session.exitCode();
         return false;
     }
+    std::string error;
     if (drawing && !drawing->Ready(error)) {
         exitCode = NoGl(error);
         return false;
@@ -313,11 +314,7 @@ int LoadBench(const Options& options, const std::string& exe) {
 int RunBench(const Options& options, const std::string& exe) {
     auto scratch = [&](auto bench) {
         ScratchSave save;
-        std::string error;
-        if (!save.Open(options, error)) {
-            std::cerr << "wreckyard: bench: " << error << "\n";
-            return 1;
-        }
+        if (!save.Open(options)) return 1;
         return bench(save.options(), exe);
     };
     if (options.bench == "frame") return scratch(FrameBench);

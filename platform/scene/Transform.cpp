@@ -63,23 +63,26 @@ Vec3 Transform::lossyScale() const {
     return s;
 }
 
+Vec3 Transform::LocalPositionOf(const Vec3& world) const {
+    return parent_ ? Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(world, 1.f)) : world;
+}
+
+Quat Transform::LocalRotationOf(const Quat& world) const {
+    return parent_ ? glm::inverse(parent_->rotation()) * world : world;
+}
+
 void Transform::SetPosition(const Vec3& p) {
-    SetLocalPosition(parent_ ? Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(p, 1.f)) : p);
+    SetLocalPosition(LocalPositionOf(p));
 }
 
 void Transform::SetRotation(const Quat& q) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    SetLocalRotation(LocalRotationOf(q));
 }
 
 // Both from the parent as it stands, and the subtree told once.
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    if (parent_) {
-        localPosition_ = Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(p, 1.f));
-        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
-    } else {
-        localPosition_ = p;
-        localRotation_ = glm::normalize(q);
-    }
+    localPosition_ = LocalPositionOf(p);
+    localRotation_ = glm::normalize(LocalRotationOf(q));
     dirty_ = false;
     MarkDirty();
 }

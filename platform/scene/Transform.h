@@ -81,6 +81,9 @@ private:
     friend class TreeBuild;
     void MarkDirty();
     void DetachFromParent();
+    // A world pose in the parent's space.
+    Vec3 LocalPositionOf(const Vec3& world) const;
+    Quat LocalRotationOf(const Quat& world) const;
 
     Vec3 localPosition_{0.f};
     Quat localRotation_{1.f, 0.f, 0.f, 0.f};
