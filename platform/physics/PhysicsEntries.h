@@ -116,6 +116,7 @@ struct ColliderEntry {
     uint8_t unheard = 0;
     uint32_t heardVersion = ~0u, heardBodyVersion = ~0u;
     const GameObject* heardBodyObject = nullptr;
+    uint64_t heardEverywhere = 0;  // GameObject::anyComponentsVersion() when `unheard` was last known good
 };
 
 struct BodyEntry {

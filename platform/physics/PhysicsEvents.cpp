@@ -56,17 +56,24 @@ uint8_t Unheard(const GameObject* o) {
 // Whether the event could reach a handler on this side: no event is built for a pair nobody hears.
 // Hooks only ever turn quiet, so a cached "nobody" holds until a component comes or goes.
 bool MayHear(ColliderEntry& e, Component::PhysicsHook hook) {
+    // No component came or went anywhere since the last look (nor did the collider change body): the
+    // objects' lists need not be read at all.
+    const uint64_t everywhere = GameObject::anyComponentsVersion();
+    if (e.heardEverywhere == everywhere && (e.unheard & hook)) return false;
     const GameObject* o = e.collider->gameObject();
     const GameObject* bodyObject = e.body ? e.body->rb->gameObject() : nullptr;
     if (bodyObject == o) bodyObject = nullptr;
     uint32_t bodyVersion = bodyObject ? bodyObject->componentsVersion() : 0;
     if (e.heardVersion == o->componentsVersion() && e.heardBodyObject == bodyObject &&
-        e.heardBodyVersion == bodyVersion && (e.unheard & hook))
+        e.heardBodyVersion == bodyVersion && (e.unheard & hook)) {
+        e.heardEverywhere = everywhere;
         return false;
+    }
     e.unheard = Unheard(o) & Unheard(bodyObject);
     e.heardVersion = o->componentsVersion();
     e.heardBodyObject = bodyObject;
     e.heardBodyVersion = bodyVersion;
+    e.heardEverywhere = everywhere;
     return !(e.unheard & hook);
 }
 
@@ -129,6 +136,12 @@ void PhysicsWorld::UpdatePairs() {
         p.a = c->id < d->id ? c : d;
         p.b = c->id < d->id ? d : c;
         p.trigger = c->trigger || d->trigger;
+        // A trigger pair, one wholly inside the other's box (a part within its building, a brick deep in
+        // a zone), needs no points and no test to overlap.
+        if (p.trigger && (HoldsWhole(*p.a, *p.b) || HoldsWhole(*p.b, *p.a))) {
+            be.found.push_back(p);
+            return;
+        }
         // A box trigger that only grew where it stands still holds every box it overlapped: each axis
         // overlaps at least as deep as before.
         if (p.trigger && IsBox(*c) && IsBox(*d) && p.a->pairCount > 0 && p.b->pairCount > 0 &&

@@ -130,6 +130,22 @@ inline bool TightOverlap(const btVector3& amin, const btVector3& amax, const btV
            amin.z() <= bmax.z() && bmin.z() <= amax.z();
 }
 
+// Whether the bounds lie wholly inside the box at `pose` (half extents `half`): a shape within them then
+// overlaps the box as deep as its own size, so an exact test could only say yes.
+inline bool BoundsInsideBox(const btTransform& pose, const btVector3& half, const btVector3& min,
+                            const btVector3& max) {
+    const btVector3 centre = (min + max) * btScalar(0.5) - pose.getOrigin();
+    const btVector3 extent = (max - min) * btScalar(0.5);
+    const btMatrix3x3& basis = pose.getBasis();
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 axis = basis.getColumn(i);
+        btScalar reach = btFabs(axis.dot(centre)) + btFabs(axis.x()) * extent.x() +
+                         btFabs(axis.y()) * extent.y() + btFabs(axis.z()) * extent.z();
+        if (!(reach < half[i] - kTouching)) return false;
+    }
+    return true;
+}
+
 inline btTransform ColliderPose(const Collider& c) {
     const Transform* t = c.transform();
     return ToBt(t->TransformPoint(c.center), t->rotation());
@@ -197,6 +213,13 @@ struct SimContact {
 
 inline bool IsBox(const ColliderEntry& e) {
     return e.localShape.kind == ColliderShape::Kind::Box;
+}
+
+// Whether `other`'s tight bounds lie inside the box collider `box`.
+inline bool HoldsWhole(const ColliderEntry& box, const ColliderEntry& other) {
+    if (!IsBox(box)) return false;
+    const auto& shape = static_cast<const btBoxShape&>(*box.shape);
+    return BoundsInsideBox(box.pose, shape.getHalfExtentsWithMargin(), other.aabbMin, other.aabbMax);
 }
 
 inline bool IsDynamic(const ColliderEntry& e) {

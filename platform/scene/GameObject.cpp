@@ -19,7 +19,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component, int ex
     c->gameObject_ = this;
     c->executionOrder_ = executionOrder;
     components_.push_back(std::move(component));
-    ++componentsVersion_;
+    ComponentsChanged();
     if (scene_) scene_->RegisterComponent(c);
     return c;
 }

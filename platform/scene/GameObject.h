@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Grows whenever a component is added or removed, for callers that cache what the list holds.
     uint32_t componentsVersion() const { return componentsVersion_; }
+    // Grows whenever any object anywhere gains or loses a component: a cache over many objects holds
+    // while it stands still.
+    static uint64_t anyComponentsVersion() { return anyComponentsVersion_.load(std::memory_order_relaxed); }
 
     ~GameObject() override;
 
@@ -68,6 +72,11 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t componentsVersion_ = 0;
+    inline static std::atomic<uint64_t> anyComponentsVersion_{1};
+    void ComponentsChanged() {
+        ++componentsVersion_;
+        anyComponentsVersion_.fetch_add(1, std::memory_order_relaxed);
+    }
     uint64_t creationIndex_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

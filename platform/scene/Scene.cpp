@@ -309,7 +309,7 @@ void Scene::RemoveDying() {
             if (parent && !parent->gameObject()->dying_) o->transform_->DetachFromParent();
         } else {
             if (std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; }))
-                ++o->componentsVersion_;
+                o->ComponentsChanged();
         }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dying_; });
