@@ -8,8 +8,8 @@
 
 using namespace wy::physics;
 
-// Bounds said to lie inside a box must overlap it by Bullet's own exact test (the event pass skips
-// the test on that word), and plainly inside or plainly across must come out as such, turned or not.
+// Bounds said to lie inside a box must overlap it by the exact test too (the event pass takes that
+// answer in its place), and plainly inside or plainly across must come out as such, turned or not.
 TEST(BoundsInsideBoxTest, InsideOnlyWhereTheExactTestOverlapsToo) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
