@@ -31,7 +31,7 @@ GameObject* BoxIn(Scene& s, const char* name, const Vec3& p, const Vec3& size) {
 // Counts collision events by kind and keeps the first entering collision.
 class Impacts : public Component {
 public:
-    int enters = 0, stays = 0, exits = 0, triggerEnters = 0, triggerExits = 0;
+    int enters = 0, stays = 0, exits = 0, triggerEnters = 0, triggerStays = 0, triggerExits = 0;
     Collision first;
     void OnCollisionEnter(const Collision& c) override {
         if (enters++ == 0) first = c;
@@ -39,6 +39,7 @@ public:
     void OnCollisionStay(const Collision&) override { ++stays; }
     void OnCollisionExit(const Collision&) override { ++exits; }
     void OnTriggerEnter(Collider&) override { ++triggerEnters; }
+    void OnTriggerStay(Collider&) override { ++triggerStays; }
     void OnTriggerExit(Collider&) override { ++triggerExits; }
 };
 
@@ -205,6 +206,23 @@ TEST_F(PhysicsBodies, CollidersBelongToTheNearestBodyAndItsObjectHearsTheirEvent
     float y = late->transform()->position().y;
     Frames(10);
     EXPECT_EQ(late->transform()->position().y, y) << "without its body the collider is static";
+}
+
+// A pair nobody heard is known unheard; once one of its colliders joins a body whose object listens,
+// that object hears it at the next step, though no component came or went anywhere.
+TEST_F(PhysicsBodies, AColliderJoiningABodyIsHeardThroughItsObject) {
+    GameObject* root = scene.CreateObject("Vehicle");
+    Body(root, true);
+    Impacts* vehicleSide = root->AddComponent<Impacts>();
+    GameObject* loose = Box("Loose", Vec3(-5.f, 0.f, 0.f), Vec3(1.f));
+    GameObject* gate = Box("Gate", Vec3(-5.f, 0.f, 0.f), Vec3(2.f));
+    gate->GetComponent<BoxCollider>()->isTrigger = true;
+    Body(gate, true);
+    Frames(10);
+    EXPECT_EQ(vehicleSide->triggerStays, 0);
+    loose->transform()->SetParent(root->transform());
+    Frames(1);
+    EXPECT_GT(vehicleSide->triggerStays, 0);
 }
 
 TEST_F(PhysicsBodies, ABodyLeftWithoutSupportWakesAndFalls) {
