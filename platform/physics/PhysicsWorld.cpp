@@ -726,25 +726,7 @@ void PhysicsWorld::Step(float fixedDeltaTime) {
 // Only what can have moved: the dynamic bodies and the kinematic ones sent somewhere.
 void PhysicsWorld::WriteBack() {
     for (BodyEntry* b : movingBodies_) WriteBack(*b);
-    // A body's write reads its entry, then Bullet's body and the transform it points to: each fetched
-    // some bodies ahead, so the misses overlap instead of queueing.
-    constexpr size_t kAhead = 4;
-    for (size_t i = 0, n = dynamic_.size(); i < n; ++i) {
-        if (i + 2 * kAhead < n) {
-            const BodyEntry* later = dynamic_[i + 2 * kAhead];
-            __builtin_prefetch(later);
-            __builtin_prefetch(&later->body);
-            __builtin_prefetch(&later->lastWritten);
-        }
-        if (i + kAhead < n) {
-            const BodyEntry* next = dynamic_[i + kAhead];
-            const char* pose = reinterpret_cast<const char*>(&next->body->getWorldTransform());
-            __builtin_prefetch(pose);
-            __builtin_prefetch(pose + 63);
-            __builtin_prefetch(next->transform, 1);
-        }
-        WriteBack(*dynamic_[i]);
-    }
+    for (BodyEntry* b : dynamic_) WriteBack(*b);
 }
 
 void PhysicsWorld::WriteBack(BodyEntry& b) {
