@@ -18,6 +18,11 @@ bool Eligible(const ColliderEntry& a, const ColliderEntry& b) {
     return !(a.body && b.body && a.body->kinematic && b.body->kinematic);
 }
 
+// The order pairs are kept in: by the lower id, then the higher.
+bool PairBefore(const ActivePair& x, const ActivePair& y) {
+    return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
+}
+
 bool Gone(const ColliderEntry& e) {
     return e.collider->markedForDestroy();
 }
@@ -147,10 +152,7 @@ void PhysicsWorld::UpdatePairs() {
         if (p.trigger && IsBox(*c) && IsBox(*d) && p.a->pairCount > 0 && p.b->pairCount > 0 &&
             ((grewOnly(*p.a) && p.b->changedStep != stepIndex_) ||
              (grewOnly(*p.b) && p.a->changedStep != stepIndex_))) {
-            auto at = std::lower_bound(pairs_.begin(), pairs_.end(), p,
-                                       [](const ActivePair& x, const ActivePair& y) {
-                                           return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
-                                       });
+            auto at = std::lower_bound(pairs_.begin(), pairs_.end(), p, PairBefore);
             if (at != pairs_.end() && at->a == p.a && at->b == p.b && at->trigger) {
                 be.found.push_back(*at);
                 return;
@@ -193,9 +195,6 @@ void PhysicsWorld::UpdatePairs() {
         }
     }
     TakeSimPairs(be.simDispatcher.contacts, be.found);
-    auto before = [](const ActivePair& x, const ActivePair& y) {
-        return x.lo() != y.lo() ? x.lo() < y.lo() : x.hi() < y.hi();
-    };
     // Sort small keys: both ids in one number while they fit (a game makes far fewer components).
     be.keys.clear();
     bool wide = false;
@@ -208,14 +207,14 @@ void PhysicsWorld::UpdatePairs() {
         SortPairKeys(be.keys, be.keyScratch);
     } else {
         std::sort(be.keys.begin(), be.keys.end(), [&](const PairKey& x, const PairKey& y) {
-            return before(be.found[x.index], be.found[y.index]);
+            return PairBefore(be.found[x.index], be.found[y.index]);
         });
     }
     // The found pairs in that order, read through the keys rather than copied into place.
     auto found = [&be](size_t k) -> ActivePair& { return be.found[be.keys[k].index]; };
     const size_t foundCount = be.keys.size();
     for (size_t k = 1; k < foundCount; ++k)
-        WY_ASSERT(before(found(k - 1), found(k)), "a pair was found twice in one step");
+        WY_ASSERT(PairBefore(found(k - 1), found(k)), "a pair was found twice in one step");
 
     events_.clear();
     eventContacts_.clear();
@@ -247,8 +246,8 @@ void PhysicsWorld::UpdatePairs() {
     be.merged.clear();
     size_t i = 0, j = 0;
     while (i < pairs_.size() || j < foundCount) {
-        bool takeOld = j == foundCount || (i < pairs_.size() && before(pairs_[i], found(j)));
-        bool takeNew = i == pairs_.size() || (j < foundCount && before(found(j), pairs_[i]));
+        bool takeOld = j == foundCount || (i < pairs_.size() && PairBefore(pairs_[i], found(j)));
+        bool takeNew = i == pairs_.size() || (j < foundCount && PairBefore(found(j), pairs_[i]));
         if (takeOld) {
             ActivePair& p = pairs_[i++];
             if (Gone(*p.a) || Gone(*p.b)) {
@@ -293,9 +292,7 @@ void PhysicsWorld::CheckPairs() const {
     for (size_t k = 0; k < pairs_.size(); ++k) {
         const ActivePair& p = pairs_[k];
         WY_ASSERT(p.a->id < p.b->id, "a pair's first collider has the lower id");
-        WY_ASSERT(k == 0 || pairs_[k - 1].lo() < p.lo() ||
-                      (pairs_[k - 1].lo() == p.lo() && pairs_[k - 1].hi() < p.hi()),
-                  "pairs stay sorted and distinct");
+        WY_ASSERT(k == 0 || PairBefore(pairs_[k - 1], p), "pairs stay sorted and distinct");
         WY_ASSERT(p.a->collider->entry_ == p.a && p.b->collider->entry_ == p.b,
                   "a pair outlived its collider");
         WY_ASSERT(p.trigger == (p.a->trigger || p.b->trigger), "a pair's kind follows its colliders");
